@@ -1,0 +1,6 @@
+#include "engine/Engine.h"
+int main() {
+    engine::Engine e;
+    e.RunFrames(10);
+    return 0;
+}

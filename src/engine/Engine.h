@@ -1,0 +1,104 @@
+#pragma once
+// The running engine: scene, physics, input, time, main-thread queue, and the frame loop.
+//
+// Every frame, in this order:
+//   1. input is polled (the back key and pointer state for the frame are fixed), then the
+//      main-thread queue is drained;
+//   2. zero or more fixed steps (accumulator, catch-up bounded by maximumDeltaTime): each runs
+//      every FixedUpdate, then the physics step, then the contact callbacks of that step;
+//   3. every Update(deltaTime);
+//   4. routines waiting for this frame resume; Late hooks (tweens, animation) advance;
+//   5. deferred destruction; Render hooks.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class Physics2D;
+
+struct EngineOptions {
+    std::uint64_t seed = 0;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run; one exists at a time.
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    Scene& GetScene() { return *m_scene; }
+    Physics2D& GetPhysics() { return *m_physics; }
+    InputState& GetInput() { return m_input; }
+    MainThreadQueue& GetMainThreadQueue() { return m_queue; }
+    TimeState& GetTime() { return m_time; }
+    const TimeState& GetTime() const { return m_time; }
+    // The one random generator of the game, seeded by --seed so runs repeat.
+    std::mt19937& Rng() { return m_rng; }
+    std::uint64_t Seed() const { return m_options.seed; }
+
+    int ScreenWidth() const { return m_screenWidth; }
+    int ScreenHeight() const { return m_screenHeight; }
+    void SetScreenSize(int width, int height);
+    Rect SafeArea() const { return m_safeArea; }
+    void SetSafeArea(Rect area) { m_safeArea = area; }
+
+    // One frame after rawDeltaSeconds of real (or simulated) time.
+    void RunFrame(double rawDeltaSeconds);
+    // One frame of the simulated clock: exactly 1/60 s, no sleeping.
+    void RunSimulatedFrame() { RunFrame(kSimulatedFrame); }
+    void RunFrames(int count) {
+        for (int i = 0; i < count && !m_quit; ++i) RunSimulatedFrame();
+    }
+    static constexpr double kSimulatedFrame = 1.0 / 60.0;
+
+    enum class Phase { Input, Late, Render };
+    // Hooks of the layers above the core (event pump, tweens, renderer), in adding order.
+    int AddHook(Phase phase, std::function<void(float deltaTime)> hook);
+    void RemoveHook(int id);
+
+    // App lifecycle: broadcast OnApplicationPause to every live component.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return m_paused; }
+    void RequestQuit() { m_quit = true; }
+    bool QuitRequested() const { return m_quit; }
+
+private:
+    struct HookEntry {
+        int id;
+        Phase phase;
+        std::function<void(float)> fn;
+    };
+    void RunHooks(Phase phase, float dt);
+
+    EngineOptions m_options;
+    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<Physics2D> m_physics;
+    InputState m_input;
+    MainThreadQueue m_queue;
+    TimeState m_time;
+    std::mt19937 m_rng;
+    int m_screenWidth;
+    int m_screenHeight;
+    Rect m_safeArea;
+    std::vector<HookEntry> m_hooks;
+    int m_nextHook = 1;
+    bool m_paused = false;
+    bool m_quit = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+// The run's trace: one JSON object a line with "t" (simulated seconds), "frame" and "kind",
+// then the fields of its kind. Silent when no trace file is open.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Trace {
+public:
+    // Opens (truncates) the file; false with a reason when it can't be written.
+    static bool Open(const std::string& path, std::string* error);
+    static void Close();
+    static bool IsOpen();
+    static void Emit(std::string_view kind, const nlohmann::ordered_json& fields = {});
+    // For tests: every emitted line is also handed here.
+    static void SetTap(std::function<void(const nlohmann::ordered_json&)> tap);
+};
+
+}  // namespace engine
