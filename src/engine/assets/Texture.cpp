@@ -1,0 +1,52 @@
+#include "engine/assets/Texture.h"
+
+#include <SDL_image.h>
+
+namespace engine {
+
+Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name)) {
+    if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        m_surface = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+    } else {
+        m_surface = surface;
+    }
+}
+
+Texture::~Texture() {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+std::shared_ptr<Texture> Texture::FromFile(const std::string& path, std::string* error) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        if (error) *error = std::string("cannot decode image: ") + IMG_GetError();
+        return nullptr;
+    }
+    return std::make_shared<Texture>(s, path);
+}
+
+std::shared_ptr<Texture> Texture::FromMemory(const void* data, std::size_t size,
+                                             const std::string& name, std::string* error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+        if (error) *error = std::string("cannot decode image: ") + IMG_GetError();
+        return nullptr;
+    }
+    return std::make_shared<Texture>(s, name);
+}
+
+SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) {
+    if (!renderer || !m_surface) return nullptr;
+    if (m_renderer != renderer) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTextureFromSurface(renderer, m_surface);
+        if (m_texture) SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_BLEND);
+        m_renderer = renderer;
+    }
+    return m_texture;
+}
+
+}  // namespace engine

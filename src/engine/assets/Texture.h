@@ -1,0 +1,38 @@
+#pragma once
+// A decoded image in memory. The renderer uploads it to each SDL renderer that draws it, once.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Texture {
+public:
+    // Takes ownership of the surface (converted to ARGB8888 on construction).
+    Texture(SDL_Surface* surface, std::string name);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Decodes a PNG or other SDL_image format; nullptr and a reason when it can't.
+    static std::shared_ptr<Texture> FromFile(const std::string& path, std::string* error);
+    static std::shared_ptr<Texture> FromMemory(const void* data, std::size_t size,
+                                               const std::string& name, std::string* error);
+
+    const std::string& name() const { return m_name; }
+    int width() const { return m_surface ? m_surface->w : 0; }
+    int height() const { return m_surface ? m_surface->h : 0; }
+    SDL_Surface* Surface() const { return m_surface; }
+    // The uploaded texture for this renderer (created on first use, kept until the renderer
+    // changes); nullptr when upload fails.
+    SDL_Texture* ForRenderer(SDL_Renderer* renderer);
+
+private:
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    std::string m_name;
+};
+
+}  // namespace engine
