@@ -92,6 +92,7 @@ void Engine::RunFrame(double rawDelta) {
     m_input.BeginFrame();
     RunHooks(Phase::Input, 0.0f);
     m_queue.Drain();
+    RunHooks(Phase::Events, 0.0f);
 
     if (rawDelta < 0) rawDelta = 0;
     double clamped = std::min(rawDelta, static_cast<double>(t.maximumDeltaTime));

@@ -3,7 +3,7 @@
 //
 // Every frame, in this order:
 //   1. input is polled (the back key and pointer state for the frame are fixed), then the
-//      main-thread queue is drained;
+//      main-thread queue is drained, then Events hooks run (interface pointer handling);
 //   2. zero or more fixed steps (accumulator, catch-up bounded by maximumDeltaTime): each runs
 //      every FixedUpdate, then the physics step, then the contact callbacks of that step;
 //   3. every Update(deltaTime);
@@ -66,7 +66,7 @@ public:
     }
     static constexpr double kSimulatedFrame = 1.0 / 60.0;
 
-    enum class Phase { Input, Late, Render };
+    enum class Phase { Input, Events, Late, Render };
     // Hooks of the layers above the core (event pump, tweens, renderer), in adding order.
     int AddHook(Phase phase, std::function<void(float deltaTime)> hook);
     void RemoveHook(int id);
