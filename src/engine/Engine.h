@@ -64,7 +64,9 @@ public:
     void RunFrames(int count) {
         for (int i = 0; i < count && !m_quit; ++i) RunSimulatedFrame();
     }
-    static constexpr double kSimulatedFrame = 1.0 / 60.0;
+    // 1/60 s as the float the game writes into the physics step (1f/60f), so at time scale 1
+    // every simulated frame runs exactly one fixed step instead of drifting by rounding.
+    static constexpr double kSimulatedFrame = static_cast<double>(1.0f / 60.0f);
 
     enum class Phase { Input, Events, Late, Render };
     // Hooks of the layers above the core (event pump, tweens, renderer), in adding order.
