@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "framework/Kel_Utils.h"
+
+namespace {
+
+struct FormatCase {
+    double input;
+    const char* expected;
+};
+
+TEST(KelUtilsFormats, Coins) {
+    const FormatCase cases[] = {
+        {999, "999"},        {1000, "1k"},       {1005, "1k"},         {1015, "1.01k"},
+        {1234, "1.23k"},     {1500, "1.5k"},     {999999, "1000k"},    {1234567, "1.23m"},
+        {15000000, "15m"},   {12345678901.0, "9999.99m"},            {0, "0"},
+        {12.5, "12.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Kel_Utils::ExchangeNumberForCoins(c.input), c.expected) << c.input;
+}
+
+TEST(KelUtilsFormats, BallsScoresAndTimes) {
+    const std::pair<std::int64_t, const char*> balls[] = {
+        {1000, "1000"}, {1001, "1k"},         {1999, "1.9k"}, {1000000, "1000k"},
+        {2550000, "2.5m"}, {1000000000, "1000m"}, {2500000000LL, "2.5b"}, {7, "7"},
+    };
+    for (const auto& [n, text] : balls) EXPECT_EQ(Kel_Utils::ExchangeNumberForBalls(n), text) << n;
+
+    const std::pair<std::int64_t, const char*> scores[] = {
+        {0, "0"},
+        {99999, "99999"},
+        {123456, "123.46k"},
+        {9999999, "10000.00k"},
+        {12345678, "12.35m"},
+        {9999999999LL, "10.00b"},
+        {12345678901LL, "12.35b"},
+        {10000000000000LL, "9999.99b"},
+    };
+    for (const auto& [n, text] : scores) EXPECT_EQ(Kel_Utils::ExchangeNumberForScore(n), text) << n;
+
+    const FormatCase times[] = {{3600, "1.0h"}, {3900, "1.5h"}, {5400, "1.30h"}, {86399, "23.59h"}};
+    for (const auto& c : times) EXPECT_EQ(Kel_Utils::ExchangeNumberForTime(c.input), c.expected);
+    EXPECT_EQ(Kel_Utils::ExchangeNumberForFirstBall(123456789), "123456789");
+}
+
+TEST(KelUtilsParsing, ColoursAndNumbers) {
+    engine::Color white = engine::Color::white();
+    EXPECT_EQ(Kel_Utils::HexToRGBColor("zz"), white);
+    EXPECT_EQ(Kel_Utils::HexToRGBColor("FF0000"), (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(Kel_Utils::HexToRGBColor("0F08"), (engine::Color{0, 1, 0, 136 / 255.0f}));
+    EXPECT_EQ(Kel_Utils::HexToRGBColor("00000080").a, 128 / 255.0f);
+    EXPECT_EQ(Kel_Utils::HexToRGBColor("12345"), white);
+    EXPECT_EQ(Kel_Utils::StringToIntSplit("1.2.10", '.'), 1210);
+    EXPECT_EQ(Kel_Utils::StringToInt("42"), 42);
+    EXPECT_EQ(Kel_Utils::StringToInt("4x2"), 0);
+    EXPECT_FLOAT_EQ(Kel_Utils::StringToFloat("2.5"), 2.5f);
+    EXPECT_FLOAT_EQ(Kel_Utils::GetPercent(50), 0.5f);
+}
+
+class KelUtilsEngine : public ::testing::Test {
+protected:
+    void Make(int w, int h, std::uint64_t seed = 7) {
+        engine.reset();
+        engine::EngineOptions o;
+        o.screenWidth = w;
+        o.screenHeight = h;
+        o.seed = seed;
+        engine = std::make_unique<engine::Engine>(o);
+    }
+    std::unique_ptr<engine::Engine> engine;
+};
+
+TEST_F(KelUtilsEngine, ScreenRateAndScalars) {
+    Make(1080, 2340);
+    EXPECT_FLOAT_EQ(Kel_Utils::GetScreenRate(), 2.2f);
+    EXPECT_NEAR(Kel_Utils::UIScalar(), 1.276f, 1e-5f);
+    EXPECT_NEAR(Kel_Utils::UIScalarForNotch(), 0.99f, 1e-5f);
+    Make(1080, 1920);
+    EXPECT_FLOAT_EQ(Kel_Utils::GetScreenRate(), 1.8f);
+    EXPECT_NEAR(Kel_Utils::UIScalar(), 1.044f, 1e-5f);
+}
+
+TEST_F(KelUtilsEngine, TimeScaleSetsThePhysicsStep) {
+    Make(1080, 1920);
+    Kel_Utils::SetTimeScale(0.8f);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.016f);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.8f);
+    Kel_Utils::SetTimeScale(1.0f);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / 60.0f);
+}
+
+TEST_F(KelUtilsEngine, RandomChoices) {
+    Make(1080, 1920, 12345);
+    int swapped = 0;
+    const int trials = 4000;
+    for (int i = 0; i < trials; ++i) {
+        std::vector<int> two{1, 2};
+        Kel_Utils::Shuffle(two);
+        if (two[0] == 2) ++swapped;
+        std::vector<int> one{5};
+        EXPECT_EQ(Kel_Utils::Shuffle(one), std::vector<int>{5});
+    }
+    EXPECT_NEAR(swapped / static_cast<double>(trials), 0.5, 0.04);
+
+    int hits50 = 0, hits10 = 0;
+    for (int i = 0; i < trials; ++i) {
+        hits50 += Kel_Utils::RandomRate(50);
+        hits10 += Kel_Utils::RandomRate(10);
+        int r = Kel_Utils::RandomRange(3, 6);
+        ASSERT_TRUE(r >= 3 && r <= 5);
+        float f = Kel_Utils::RandomRange(1.0f, 2.0f);
+        ASSERT_TRUE(f >= 1.0f && f <= 2.0f);
+    }
+    EXPECT_NEAR(hits50 / static_cast<double>(trials), 4.0 / 9.1, 0.04);
+    EXPECT_EQ(hits10, 0);
+    EXPECT_EQ(Kel_Utils::RandomRange(4, 4), 4);
+
+    std::vector<int> list{1, 2, 3};
+    auto stack = Kel_Utils::GetShuffleStack(list);
+    EXPECT_EQ(stack.top(), list.back()) << "the stack pops the shuffled list in reverse";
+}
+
+TEST_F(KelUtilsEngine, SameSeedSameDraws) {
+    Make(1080, 1920, 99);
+    std::vector<int> a;
+    for (int i = 0; i < 20; ++i) a.push_back(Kel_Utils::RandomRange(0, 1000));
+    Make(1080, 1920, 99);
+    std::vector<int> b;
+    for (int i = 0; i < 20; ++i) b.push_back(Kel_Utils::RandomRange(0, 1000));
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace
