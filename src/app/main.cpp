@@ -1,6 +1,8 @@
-#include "engine/Engine.h"
-int main() {
-    engine::Engine e;
-    e.RunFrames(10);
-    return 0;
+#include "app/App.h"
+#include "app/AppOptions.h"
+
+int main(int argc, char** argv) {
+    app::AppOptions options;
+    if (auto exitStatus = app::ParseAppOptions(argc, argv, options)) return *exitStatus;
+    return app::RunApp(options);
 }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes a fresh Debian 12 machine ready and builds everything: installs the packages the build
+# needs (only when some are missing), then configures and builds into build/.
+#   BUILD_TYPE  CMake build type (default Release)
+#   BUILD_DIR   build folder (default build/ at the repository root)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_TYPE="${BUILD_TYPE:-Release}"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+    # build tools; xvfb and xauth run the window under a virtual display
+    cmake ninja-build g++ pkg-config xvfb xauth
+    # libraries (DESIGN.md section 3)
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
+    libsqlite3-dev libsodium-dev libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # art and sound pipeline, fonts
+    librsvg2-bin sox fonts-dejavu-core
+)
+
+log() { echo "bootstrap: $*" >&2; }
+
+install_missing() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        log "no dpkg-query: not a Debian system, assuming the packages are present"
+        return
+    fi
+    local missing=() p
+    for p in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then return; fi
+
+    local sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            log "missing packages (${missing[*]}) and neither root nor sudo to install them"
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    log "installing ${missing[*]}"
+    # sudo drops the environment; env passes the non-interactive frontend through it.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" --log-level=WARNING
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -1,0 +1,200 @@
+#include "app/App.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "app/Display.h"
+#include "app/EventPump.h"
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/RunSettings.h"
+#include "engine/ScriptInput.h"
+#include "engine/Trace.h"
+
+namespace app {
+
+namespace {
+
+// Set from the signal handler, read by the frame loop: the only thing the handler does.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int) {
+    g_stopRequested.store(true);
+}
+
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "game: %s\n", message.c_str());
+    return status;
+}
+
+// Paces window runs to at most 60 frames a second against a running deadline, so the average
+// stays at 60 although SDL_Delay only sleeps whole milliseconds.
+class FrameLimiter {
+public:
+    FrameLimiter()
+        : m_frequency(SDL_GetPerformanceFrequency()),
+          m_period(m_frequency / 60),
+          m_deadline(SDL_GetPerformanceCounter()) {}
+
+    void Wait() {
+        m_deadline += m_period;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now >= m_deadline) {
+            // Running behind by more than a frame: start over instead of rushing to catch up.
+            if (now - m_deadline > m_period) m_deadline = now;
+            return;
+        }
+        Uint64 ms = (m_deadline - now) * 1000 / m_frequency;
+        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+    }
+
+private:
+    Uint64 m_frequency;
+    Uint64 m_period;
+    Uint64 m_deadline;
+};
+
+class SdlSession {
+public:
+    bool Start(std::string* error) {
+        m_started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+        if (!m_started && error) *error = std::string("cannot start SDL: ") + SDL_GetError();
+        return m_started;
+    }
+    ~SdlSession() {
+        if (m_started) SDL_Quit();
+    }
+
+private:
+    bool m_started = false;
+};
+
+}  // namespace
+
+int RunApp(const AppOptions& options) {
+    if (options.log) engine::Log::SetEnabled(true);
+
+    // Bad input is refused before anything starts.
+    std::string error;
+    std::optional<engine::ScriptInput> script;
+    if (!options.scriptPath.empty()) {
+        script = engine::ScriptInput::Load(options.scriptPath, &error);
+        if (!script) return Fail(2, error);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options.dataDir))
+        return Fail(2, "cannot create data folder '" + options.dataDir +
+                           "': " + (ec ? ec.message() : "not a folder"));
+    if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
+        return Fail(2, error);
+
+    engine::RunSettings settings;
+    settings.headless = options.headless;
+    settings.seed = options.seed ? *options.seed : options.headless ? 0 : std::random_device{}();
+    settings.dataDir = options.dataDir;
+    settings.offline = options.offline;
+    settings.serviceUrl = options.serviceUrl;
+    settings.scriptPath = options.scriptPath;
+    settings.tracePath = options.tracePath;
+    engine::RunSettings::Set(settings);
+
+    // SDL reads these when it starts.
+    if (options.headless) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run with a trace
+    SdlSession sdl;
+    if (!sdl.Start(&error)) {
+        engine::Trace::Close();
+        return Fail(1, error);
+    }
+    InstallStopHandlers();
+
+    std::unique_ptr<Display> display;
+    engine::EngineOptions engineOptions;
+    engineOptions.seed = settings.seed;
+    engineOptions.screenWidth = options.windowWidth;
+    engineOptions.screenHeight = options.windowHeight;
+    if (!options.headless) {
+        display = Display::OpenWindow("game", options.windowWidth, options.windowHeight, &error);
+        if (!display) {
+            engine::Trace::Close();
+            return Fail(1, error);
+        }
+        display->DrawableSize(&engineOptions.screenWidth, &engineOptions.screenHeight);
+    }
+
+    int status = 0;
+    {
+        engine::Engine engine(engineOptions);
+        engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
+
+        // Input hooks run in adding order: live events first, then the script's, so a script
+        // acts on the state the player left.
+        std::optional<EventPump> pump;
+        if (display) {
+            pump.emplace(engine, display->Window());
+            pump->Attach();
+        }
+        if (script) engine::ScriptInput::Attach(engine, std::move(*script));
+        if (display)
+            engine.AddHook(engine::Engine::Phase::Render, [&display](float) {
+                display->BeginFrame();
+                // The engine's drawing goes here, given display->Renderer().
+                display->EndFrame();
+            });
+
+        auto framesDone = [&] {
+            return options.frames && engine.GetTime().frameCount >= *options.frames;
+        };
+        try {
+            if (options.headless) {
+                while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone())
+                    engine.RunSimulatedFrame();
+            } else {
+                FrameLimiter limiter;
+                const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+                Uint64 last = SDL_GetPerformanceCounter();
+                while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone()) {
+                    Uint64 now = SDL_GetPerformanceCounter();
+                    engine.RunFrame(static_cast<double>(now - last) / frequency);
+                    last = now;
+                    limiter.Wait();
+                }
+            }
+            engine.GetScene().Broadcast([](engine::Component& c) { c.OnApplicationQuit(); });
+        } catch (const std::exception& e) {
+            status = Fail(1, std::string("stopped by an error: ") + e.what());
+        }
+        engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
+        engine::Trace::Close();
+    }
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+    // Portrait by default; in headless runs this is the screen size the engine reports.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool headless = false;
+    std::optional<std::uint64_t> frames;  // run this many frames, then quit
+    std::optional<std::uint64_t> seed;    // none: 0 in headless runs (they repeat), else random
+    std::string dataDir;                  // resolved: --data-dir or the XDG default
+    bool offline = false;
+    std::string serviceUrl;
+    std::string scriptPath;
+    std::string tracePath;
+    bool log = false;
+    // Screenshots (--screenshot T:FILE.png, repeatable) join here with the drawing module.
+};
+
+// Parses argv into options. Returns the exit status when the program should stop at once:
+// 0 after --help or --version (printed on stdout), 2 after a usage error (one line on stderr).
+std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options);
+
+// `$XDG_DATA_HOME/game/`, else `~/.local/share/game/`; empty when no home is known.
+std::string DefaultDataDir();
+
+}  // namespace app

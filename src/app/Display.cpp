@@ -1,0 +1,49 @@
+#include "app/Display.h"
+
+namespace app {
+
+namespace {
+// Dark blue-grey behind everything the game draws.
+constexpr SDL_Color kBackground{0x1B, 0x1E, 0x2B, 0xFF};
+}  // namespace
+
+std::unique_ptr<Display> Display::OpenWindow(const char* title, int width, int height,
+                                             std::string* error) {
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // No vsync: the run loop paces frames itself, and vsync has blocked renderer creation on
+    // some drivers. Flags 0 lets SDL fall back to its software renderer.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return std::unique_ptr<Display>(new Display(window, renderer));
+}
+
+Display::~Display() {
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+}
+
+void Display::DrawableSize(int* width, int* height) const {
+    if (SDL_GetRendererOutputSize(m_renderer, width, height) != 0)
+        SDL_GetWindowSizeInPixels(m_window, width, height);
+}
+
+void Display::BeginFrame() {
+    SDL_SetRenderDrawColor(m_renderer, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void Display::EndFrame() {
+    SDL_RenderPresent(m_renderer);
+}
+
+}  // namespace app

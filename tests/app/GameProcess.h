@@ -1,0 +1,50 @@
+#pragma once
+// Runs the built game binary as a child process inside a temporary folder.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    // Writes `text` to a file in the folder; returns its path.
+    std::string Write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct GameResult {
+    bool exited = false;  // false: ended by a signal
+    int status = -1;      // exit status, or the signal number
+    std::string out;
+    std::string err;
+};
+
+// Starts the game in `workDir` with stdout and stderr captured to files there; `env` entries
+// are set in the child (an empty value unsets).
+pid_t StartGame(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                const std::map<std::string, std::string>& env = {});
+// Waits for a started game and collects its result.
+GameResult WaitGame(pid_t pid, const std::filesystem::path& workDir);
+inline GameResult RunGame(const std::vector<std::string>& args,
+                          const std::filesystem::path& workDir,
+                          const std::map<std::string, std::string>& env = {}) {
+    return WaitGame(StartGame(args, workDir, env), workDir);
+}
+
+std::string ReadFile(const std::filesystem::path& path);
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace gametest
