@@ -1,0 +1,52 @@
+#include "framework/FSMBase.h"
+
+#include "framework/SystemComponent.h"
+
+const MnHandlerTable<FSMBase>& FSMBase::MnHandlerTableOf() {
+    static const MnHandlerTable<FSMBase> table(nullptr, {});
+    return table;
+}
+
+void FSMBase::SetDefaults() {
+    FSM_OnUpdate = {};
+    FSM_OnFixedUpdate = {};
+    FSM_OnContactEnter = {};
+    FSM_OnContactStay = {};
+    FSM_OnContactExit = {};
+    FSM_ExitState = {};
+}
+
+void FSMBase::Initialize(StateValue currentState) {
+    _currentState = currentState;
+    SetDefaults();
+    SetState();
+}
+
+void FSMBase::Reset() {
+    _currentState = {};
+    SetDefaults();
+}
+
+void FSMBase::StartOnHost(const SequenceHandler& handler) {
+    engine::Routine routine = handler();
+    if (routine.Empty()) return;
+    // Named sets the kind in place; a handler that named its sequence keeps that name.
+    if (routine.Name().empty()) std::move(routine).Named(std::string(handler.Name()));
+    SystemComponent::Instance()->OnStartRoutine(
+        std::move(routine), {}, SystemRoutineOwner{nullptr, weak_from_this().lock()});
+}
+
+void FSMBase::SetState() {
+    const auto handlers = MnGetHandlerTable().Resolve(_currentState);
+    auto entry = [&](MnHandlerKind kind) { return handlers[static_cast<std::size_t>(kind)]; };
+    const SequenceHandler enter =
+        MnBindHandler(this, entry(MnHandlerKind::EnterState), SequenceHandler{});
+    FSM_OnUpdate = MnBindHandler(this, entry(MnHandlerKind::OnUpdate), StepHandler{});
+    FSM_OnFixedUpdate = MnBindHandler(this, entry(MnHandlerKind::OnFixedUpdate), StepHandler{});
+    FSM_OnContactEnter =
+        MnBindHandler(this, entry(MnHandlerKind::OnContactEnter), ContactHandler{});
+    FSM_OnContactStay = MnBindHandler(this, entry(MnHandlerKind::OnContactStay), ContactHandler{});
+    FSM_OnContactExit = MnBindHandler(this, entry(MnHandlerKind::OnContactExit), ContactHandler{});
+    FSM_ExitState = MnBindHandler(this, entry(MnHandlerKind::ExitState), SequenceHandler{});
+    StartOnHost(enter);
+}

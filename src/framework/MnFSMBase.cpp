@@ -1,0 +1,56 @@
+#include "framework/MnFSMBase.h"
+
+#include "framework/SystemComponent.h"
+
+const MnHandlerTable<MnFSMBase>& MnFSMBase::MnHandlerTableOf() {
+    static const MnHandlerTable<MnFSMBase> table(nullptr, {});
+    return table;
+}
+
+MnFSMBase::~MnFSMBase() {
+    if (!_startedSequences) return;
+    if (SystemComponent* host = SystemComponent::ExistingInstance()) host->OnStopRoutinesOf(this);
+}
+
+void MnFSMBase::Initialize() {
+    FSM_OnUpdate = {};
+    FSM_OnFixedUpdate = {};
+    FSM_OnContactEnter = {};
+    FSM_OnContactStay = {};
+    FSM_OnContactExit = {};
+    FSM_OnHitEnter = {};
+    FSM_ExitState = {};
+}
+
+void MnFSMBase::Reset() {
+    _currentState = {};
+    Initialize();
+}
+
+void MnFSMBase::StartOnHost(const SequenceHandler& handler) {
+    engine::Routine routine = handler();
+    if (routine.Empty()) return;
+    // Named sets the kind in place; a handler that named its sequence keeps that name.
+    if (routine.Name().empty()) std::move(routine).Named(std::string(handler.Name()));
+    _startedSequences = true;
+    SystemComponent::Instance()->OnStartRoutine(std::move(routine), {},
+                                                SystemRoutineOwner{this, nullptr});
+}
+
+void MnFSMBase::SetState(StateValue currentState) {
+    StartOnHost(FSM_ExitState);
+    _currentState = currentState;
+    const auto handlers = MnGetHandlerTable().Resolve(currentState);
+    auto entry = [&](MnHandlerKind kind) { return handlers[static_cast<std::size_t>(kind)]; };
+    const SequenceHandler enter =
+        MnBindHandler(this, entry(MnHandlerKind::EnterState), SequenceHandler{});
+    FSM_OnUpdate = MnBindHandler(this, entry(MnHandlerKind::OnUpdate), StepHandler{});
+    FSM_OnFixedUpdate = MnBindHandler(this, entry(MnHandlerKind::OnFixedUpdate), StepHandler{});
+    FSM_OnContactEnter =
+        MnBindHandler(this, entry(MnHandlerKind::OnContactEnter), ContactHandler{});
+    FSM_OnContactStay = MnBindHandler(this, entry(MnHandlerKind::OnContactStay), ContactHandler{});
+    FSM_OnContactExit = MnBindHandler(this, entry(MnHandlerKind::OnContactExit), ContactHandler{});
+    FSM_OnHitEnter = MnBindHandler(this, entry(MnHandlerKind::OnHitEnter), HitHandler{});
+    FSM_ExitState = MnBindHandler(this, entry(MnHandlerKind::ExitState), SequenceHandler{});
+    StartOnHost(enter);
+}
