@@ -36,6 +36,8 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+    auto shutdown = std::move(m_shutdownHooks);
+    for (auto& hook : shutdown) hook();
     m_scene->Clear();
     m_physics.reset();
     m_scene.reset();
@@ -65,17 +67,26 @@ int Engine::AddHook(Phase phase, std::function<void(float)> hook) {
 }
 
 void Engine::RemoveHook(int id) {
-    std::erase_if(m_hooks, [id](const HookEntry& h) { return h.id == id; });
+    for (auto& h : m_hooks)
+        if (h.id == id) h.removed = true;
+    if (m_hookDepth == 0) std::erase_if(m_hooks, [](const HookEntry& h) { return h.removed; });
+}
+
+void Engine::AddShutdownHook(std::function<void()> hook) {
+    m_shutdownHooks.push_back(std::move(hook));
 }
 
 void Engine::RunHooks(Phase phase, float dt) {
-    // Index loop: a hook may add hooks; those run from the next frame on.
-    std::size_t count = m_hooks.size();
-    for (std::size_t i = 0; i < count && i < m_hooks.size(); ++i)
-        if (m_hooks[i].phase == phase) {
-            auto fn = m_hooks[i].fn;  // the hook may remove itself
-            fn(dt);
-        }
+    // Index loop: a hook may add hooks (they run from the next frame on) or remove any hook.
+    ++m_hookDepth;
+    const std::size_t count = m_hooks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_hooks[i].phase != phase || m_hooks[i].removed) continue;
+        auto fn = m_hooks[i].fn;  // the vector may grow while it runs
+        fn(dt);
+    }
+    if (--m_hookDepth == 0)
+        std::erase_if(m_hooks, [](const HookEntry& h) { return h.removed; });
 }
 
 void Engine::SetApplicationPaused(bool paused) {

@@ -71,7 +71,11 @@ public:
     enum class Phase { Input, Events, Late, Render };
     // Hooks of the layers above the core (event pump, tweens, renderer), in adding order.
     int AddHook(Phase phase, std::function<void(float deltaTime)> hook);
+    // Safe from inside a hook: the entry stops running at once and is dropped after the pass.
     void RemoveHook(int id);
+    // Runs first thing in ~Engine, before the scene is torn down, in adding order; services
+    // with worker threads join them here so nothing posts into a queue that is going away.
+    void AddShutdownHook(std::function<void()> hook);
 
     // App lifecycle: broadcast OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
@@ -84,6 +88,7 @@ private:
         int id;
         Phase phase;
         std::function<void(float)> fn;
+        bool removed = false;
     };
     void RunHooks(Phase phase, float dt);
 
@@ -98,7 +103,9 @@ private:
     int m_screenHeight;
     Rect m_safeArea;
     std::vector<HookEntry> m_hooks;
+    std::vector<std::function<void()>> m_shutdownHooks;
     int m_nextHook = 1;
+    int m_hookDepth = 0;
     bool m_paused = false;
     bool m_quit = false;
 };

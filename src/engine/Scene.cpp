@@ -49,20 +49,20 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
         return nullptr;
     }
     for (auto& o : m_objects)
-        if (o->activeInHierarchy() && o->name() == nameOrPath) return o.get();
+        if (o && o->activeInHierarchy() && o->name() == nameOrPath) return o.get();
     return nullptr;
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (auto& o : m_objects)
-        if (o->activeInHierarchy() && o->tag() == tag) return o.get();
+        if (o && o->activeInHierarchy() && o->tag() == tag) return o.get();
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (auto& o : m_objects)
-        if (o->activeInHierarchy() && o->tag() == tag) out.push_back(o.get());
+        if (o && o->activeInHierarchy() && o->tag() == tag) out.push_back(o.get());
     return out;
 }
 
@@ -205,6 +205,13 @@ void Scene::RunRoutines(std::uint64_t frame, double time) {
     std::erase_if(m_routines, [](const std::unique_ptr<RoutineSlot>& s) { return !s->root; });
 }
 
+std::size_t Scene::ObjectCount() const {
+    std::size_t n = 0;
+    for (auto& o : m_objects)
+        if (o) ++n;
+    return n;
+}
+
 std::size_t Scene::RoutineCount() const {
     std::size_t n = 0;
     for (auto& s : m_routines)
@@ -261,16 +268,25 @@ void Scene::DestroyNow(GameObject* object) {
     object->m_parent = nullptr;
     for (GameObject* o : subtree) {
         o->MarkDead();
-        std::size_t idx = o->m_sceneIndex;
-        std::unique_ptr<GameObject> owned = std::move(m_objects[idx]);
-        if (idx + 1 != m_objects.size()) {
-            m_objects[idx] = std::move(m_objects.back());
-            m_objects[idx]->m_sceneIndex = idx;
-        }
-        m_objects.pop_back();
+        // Leave a hole; CompactObjects closes them in order once the flush is over.
+        std::unique_ptr<GameObject> owned = std::move(m_objects[o->m_sceneIndex]);
+        m_objectHoles = true;
         // Children are freed with the subtree; don't let the destructor walk stale links.
         owned->m_children.clear();
     }
+}
+
+void Scene::CompactObjects() {
+    if (!m_objectHoles) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < m_objects.size(); ++r)
+        if (m_objects[r]) {
+            if (w != r) m_objects[w] = std::move(m_objects[r]);
+            m_objects[w]->m_sceneIndex = w;
+            ++w;
+        }
+    m_objects.resize(w);
+    m_objectHoles = false;
 }
 
 void Scene::FlushDestroyed() {
@@ -292,18 +308,14 @@ void Scene::FlushDestroyed() {
             if (GameObject* p = o.Get()) DestroyNow(p);
     }
     CompactLists();
-    // Keep the original creation order for lookups that depend on it.
-    std::sort(m_objects.begin(), m_objects.end(),
-              [](const std::unique_ptr<GameObject>& a, const std::unique_ptr<GameObject>& b) {
-                  return a->InstanceId() < b->InstanceId();
-              });
-    for (std::size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_sceneIndex = i;
+    CompactObjects();
 }
 
 void Scene::Broadcast(const std::function<void(Component&)>& fn) {
     std::vector<Ref<Component>> live;
     for (auto& o : m_objects)
-        for (auto& c : o->m_components)
+        if (o)
+            for (auto& c : o->m_components)
             if (c->m_live) live.emplace_back(c.get());
     for (auto& r : live)
         if (Component* c = r.Get()) fn(*c);
@@ -313,8 +325,7 @@ void Scene::Clear() {
     m_destroyQueue.clear();
     m_componentDestroyQueue.clear();
     while (!m_roots.empty()) DestroyNow(m_roots.back());
-    // Objects whose parent links were broken (should not happen) go too.
-    while (!m_objects.empty()) DestroyNow(m_objects.back().get());
+    CompactObjects();
     m_routines.clear();
     m_update.clear();
     m_fixed.clear();

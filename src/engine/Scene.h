@@ -33,7 +33,7 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& o : m_objects) {
-            if (!includeInactive && !o->activeInHierarchy()) continue;
+            if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
             if (auto* t = o->GetComponent<T>()) return t;
         }
         return nullptr;
@@ -42,13 +42,13 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& o : m_objects) {
-            if (!includeInactive && !o->activeInHierarchy()) continue;
+            if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
             for (auto* t : o->GetComponents<T>()) out.push_back(t);
         }
         return out;
     }
     const std::vector<GameObject*>& RootObjects() const { return m_roots; }
-    std::size_t ObjectCount() const { return m_objects.size(); }
+    std::size_t ObjectCount() const;
 
     // Called when an object's layer changes (physics refilters its fixtures).
     std::vector<std::function<void(GameObject*)>> onLayerChanged;
@@ -86,8 +86,10 @@ private:
     void DestroyComponentNow(Component* component);
     void RetireComponent(Component* c);
     void CompactLists();
+    void CompactObjects();
 
-    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<std::unique_ptr<GameObject>> m_objects;  // creation order; holes mid-flush
+    bool m_objectHoles = false;
     std::vector<GameObject*> m_roots;
     std::vector<Component*> m_update;
     std::vector<Component*> m_fixed;

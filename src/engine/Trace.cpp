@@ -32,6 +32,8 @@ void Trace::Close() {
 
 bool Trace::IsOpen() { return g_file != nullptr; }
 
+bool Trace::Active() { return g_file != nullptr || static_cast<bool>(g_tap); }
+
 void Trace::SetTap(std::function<void(const nlohmann::ordered_json&)> tap) { g_tap = std::move(tap); }
 
 void Trace::Emit(std::string_view kind, const nlohmann::ordered_json& fields) {

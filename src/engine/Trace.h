@@ -14,6 +14,8 @@ public:
     static bool Open(const std::string& path, std::string* error);
     static void Close();
     static bool IsOpen();
+    // Someone is listening (a file or a tap): callers can skip building lines otherwise.
+    static bool Active();
     static void Emit(std::string_view kind, const nlohmann::ordered_json& fields = {});
     // For tests: every emitted line is also handed here.
     static void SetTap(std::function<void(const nlohmann::ordered_json&)> tap);
