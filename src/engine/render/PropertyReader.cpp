@@ -1,0 +1,76 @@
+#include "engine/render/PropertyReader.h"
+
+#include "engine/render/ColorText.h"
+
+namespace engine {
+
+bool PropertyReader::Finish(std::string* error) const {
+    if (!m_error.empty() && error) *error = m_error;
+    return m_error.empty();
+}
+
+void PropertyReader::Fail(const std::string& problem) {
+    if (m_error.empty()) m_error = "[" + m_owner + "] " + problem;
+}
+
+void PropertyReader::Float(const char* key, float& out) {
+    if (!Has(key)) return;
+    if (!m_p[key].is_number()) return Fail(std::string("\"") + key + "\" must be a number");
+    out = m_p[key].get<float>();
+}
+
+void PropertyReader::Int(const char* key, int& out) {
+    if (!Has(key)) return;
+    if (!m_p[key].is_number_integer())
+        return Fail(std::string("\"") + key + "\" must be a whole number");
+    out = m_p[key].get<int>();
+}
+
+void PropertyReader::Bool(const char* key, bool& out) {
+    if (!Has(key)) return;
+    if (!m_p[key].is_boolean()) return Fail(std::string("\"") + key + "\" must be true or false");
+    out = m_p[key].get<bool>();
+}
+
+void PropertyReader::String(const char* key, std::string& out) {
+    if (!Has(key)) return;
+    if (!m_p[key].is_string()) return Fail(std::string("\"") + key + "\" must be a text");
+    out = m_p[key].get<std::string>();
+}
+
+void PropertyReader::Vec2(const char* key, Vector2& out) {
+    if (!Has(key)) return;
+    const nlohmann::json& v = m_p[key];
+    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+        out = {v[0].get<float>(), v[1].get<float>()};
+        return;
+    }
+    if (v.is_object() && v.contains("x") && v.contains("y") && v["x"].is_number() &&
+        v["y"].is_number()) {
+        out = {v["x"].get<float>(), v["y"].get<float>()};
+        return;
+    }
+    Fail(std::string("\"") + key + "\" must be [x, y]");
+}
+
+void PropertyReader::ColorValue(const char* key, Color& out) {
+    if (!Has(key)) return;
+    const nlohmann::json& v = m_p[key];
+    if (v.is_string()) {
+        if (auto c = ParseHtmlColor(v.get<std::string>())) {
+            out = *c;
+            return;
+        }
+    } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+        bool numbers = true;
+        for (const auto& n : v) numbers = numbers && n.is_number();
+        if (numbers) {
+            out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                   v.size() == 4 ? v[3].get<float>() : 1.0f};
+            return;
+        }
+    }
+    Fail(std::string("\"") + key + "\" must be \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
+}
+
+}  // namespace engine

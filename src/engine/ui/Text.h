@@ -1,0 +1,51 @@
+#pragma once
+// Text in the interface, laid out inside its RectTransform's rectangle: wrapped at the
+// rectangle's width (unless horizontalOverflow is Overflow), placed by alignment, lines
+// spaced by the font's line skip × lineSpacing. Lines may run past the rectangle's height.
+// fontSize is in canvas units. Colour tags ("<color=#RRGGBB>…</color>", RichText.h) colour
+// runs of the text when richText is on.
+//
+// The picture is rendered at the size the text has on screen and kept until the text, font,
+// size, colour (red, green, blue), alignment or wrapping width changes; alpha and the object's
+// scale are applied when drawing.
+//
+// Template JSON (every key optional):
+//   {"type": "Text", "text": "Hello", "font": "Font/UmbaSans-Bold", "fontSize": 40,
+//    "color": "#363D5AFF", "alignment": "MiddleCenter", "lineSpacing": 1, "richText": true,
+//    "horizontalOverflow": "Wrap" | "Overflow", "raycastTarget": true}
+#include <memory>
+#include <string>
+
+#include "engine/render/TextAnchor.h"
+#include "engine/render/TextRaster.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Font;
+
+class Text : public Graphic {
+public:
+    enum class HorizontalOverflow { Wrap = 0, Overflow = 1 };
+
+    std::string text;
+    std::shared_ptr<Font> font;  // none: TextDefaults::font
+    int fontSize = 40;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    float lineSpacing = 1.0f;
+    bool richText = true;
+    HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
+
+    void DrawGraphic(CanvasDrawContext& context) override;
+    // The size the text takes in canvas units, on one line per '\n' (no wrapping).
+    Vector2 GetPreferredSize() const;
+
+    int RenderCount() const { return m_cache.Renders(); }
+    void InvalidateCache() { m_cache.Invalidate(); }
+
+private:
+    Font* UsedFont() const;
+    TextRasterCache m_cache;
+};
+
+}  // namespace engine
