@@ -14,7 +14,8 @@ Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name
 }
 
 Texture::~Texture() {
-    if (m_texture) SDL_DestroyTexture(m_texture);
+    // A texture that died with its renderer must not be freed again.
+    if (m_texture && !(m_tracksLife && m_rendererLife.expired())) SDL_DestroyTexture(m_texture);
     if (m_surface) SDL_FreeSurface(m_surface);
 }
 
@@ -38,13 +39,17 @@ std::shared_ptr<Texture> Texture::FromMemory(const void* data, std::size_t size,
     return std::make_shared<Texture>(s, name);
 }
 
-SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) {
+SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer,
+                                  const std::shared_ptr<const int>& rendererLife) {
     if (!renderer || !m_surface) return nullptr;
-    if (m_renderer != renderer) {
-        if (m_texture) SDL_DestroyTexture(m_texture);
+    const bool oldRendererGone = m_tracksLife && m_rendererLife.expired();
+    if (m_renderer != renderer || oldRendererGone) {
+        if (m_texture && !oldRendererGone) SDL_DestroyTexture(m_texture);
         m_texture = SDL_CreateTextureFromSurface(renderer, m_surface);
         if (m_texture) SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_BLEND);
         m_renderer = renderer;
+        m_tracksLife = static_cast<bool>(rendererLife);
+        m_rendererLife = rendererLife;
     }
     return m_texture;
 }

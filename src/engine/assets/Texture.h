@@ -25,13 +25,17 @@ public:
     int height() const { return m_surface ? m_surface->h : 0; }
     SDL_Surface* Surface() const { return m_surface; }
     // The uploaded texture for this renderer (created on first use, kept until the renderer
-    // changes); nullptr when upload fails.
-    SDL_Texture* ForRenderer(SDL_Renderer* renderer);
+    // changes); nullptr when upload fails. `rendererLife` expires with the renderer, so a new
+    // renderer at a freed one's address is never handed a texture SDL already destroyed.
+    SDL_Texture* ForRenderer(SDL_Renderer* renderer,
+                             const std::shared_ptr<const int>& rendererLife = nullptr);
 
 private:
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    std::weak_ptr<const int> m_rendererLife;
+    bool m_tracksLife = false;
     std::string m_name;
 };
 

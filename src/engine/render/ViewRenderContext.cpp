@@ -30,7 +30,7 @@ ViewRenderContext::ViewRenderContext(SDL_Renderer* renderer, const RenderView& v
 
 void ViewRenderContext::DrawTexture(Texture& texture, const Rect& source, Vector2 worldPosition,
                                     Vector2 worldSize, Vector2 pivot, float degrees, Color tint) {
-    SDL_Texture* t = texture.ForRenderer(m_renderer);
+    SDL_Texture* t = texture.ForRenderer(m_renderer, m_life);
     if (!t) return;
     SDL_Rect src{static_cast<int>(source.x), static_cast<int>(source.y),
                  static_cast<int>(source.width), static_cast<int>(source.height)};

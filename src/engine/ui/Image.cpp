@@ -85,7 +85,7 @@ void Image::DrawGraphic(CanvasDrawContext& dc) {
     SDL_Rect src{0, 0, 1, 1};
     float texW = 1, texH = 1;
     if (sprite && sprite->texture) {
-        texture = sprite->texture->ForRenderer(dc.view.Sdl());
+        texture = sprite->texture->ForRenderer(dc.view.Sdl(), dc.view.RendererLife());
         src = SDL_Rect{static_cast<int>(sprite->rect.x), static_cast<int>(sprite->rect.y),
                        static_cast<int>(sprite->rect.width), static_cast<int>(sprite->rect.height)};
         texW = static_cast<float>(sprite->texture->width());
