@@ -22,6 +22,12 @@
 #include "engine/RunSettings.h"
 #include "engine/ScriptInput.h"
 #include "engine/Trace.h"
+#include "engine/BuiltinComponents.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenshotSchedule.h"
+#include "data/Settings.h"
 
 namespace app {
 
@@ -107,6 +113,13 @@ int RunApp(const AppOptions& options) {
     if (ec || !std::filesystem::is_directory(options.dataDir))
         return Fail(2, "cannot create data folder '" + options.dataDir +
                            "': " + (ec ? ec.message() : "not a folder"));
+    engine::ScreenshotSchedule shots;
+    for (const std::string& shot : options.screenshots)
+        if (!shots.Parse(shot, &error)) return Fail(2, "--screenshot " + shot + ": " + error);
+    const std::string assetsDir =
+        options.assetsDir.empty() ? engine::AssetStore::DefaultRoot() : options.assetsDir;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(assetsDir) / "manifest.json"))
+        return Fail(2, "no asset manifest in '" + assetsDir + "'");
     if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
         return Fail(2, error);
 
@@ -135,6 +148,11 @@ int RunApp(const AppOptions& options) {
     }
     InstallStopHandlers();
 
+    // Templates name these components; register them before anything is instantiated.
+    engine::RegisterBuiltinComponents();
+    engine::AssetStore::Instance().SetRoot(assetsDir);
+    Settings::Load(settings.dataDir, assetsDir);
+
     std::unique_ptr<Display> display;
     engine::EngineOptions engineOptions;
     engineOptions.seed = settings.seed;
@@ -147,6 +165,20 @@ int RunApp(const AppOptions& options) {
             return Fail(1, error);
         }
         display->DrawableSize(&engineOptions.screenWidth, &engineOptions.screenHeight);
+    }
+
+    // Declared before the engine so it outlives it: textures are released while it exists.
+    std::unique_ptr<engine::Renderer> renderer;
+    if (display) {
+        renderer = std::make_unique<engine::Renderer>(display->Renderer());
+    } else if (!shots.Empty()) {
+        // Headless runs draw only when a screenshot asks for it.
+        renderer = engine::Renderer::CreateOffscreen(engineOptions.screenWidth,
+                                                     engineOptions.screenHeight, &error);
+        if (!renderer) {
+            engine::Trace::Close();
+            return Fail(1, error);
+        }
     }
 
     int status = 0;
@@ -162,12 +194,20 @@ int RunApp(const AppOptions& options) {
             pump->Attach();
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
-        if (display)
-            engine.AddHook(engine::Engine::Phase::Render, [&display](float) {
-                display->BeginFrame();
-                // The engine's drawing goes here, given display->Renderer().
+        if (display) {
+            engine.AddHook(engine::Engine::Phase::Render, [&](float) {
+                renderer->RenderFrame();
+                shots.OnFrameRendered(*renderer, engine.GetTime().unscaledTime);
                 display->EndFrame();
             });
+        } else if (renderer) {
+            engine.AddHook(engine::Engine::Phase::Render, [&](float) {
+                const double t = engine.GetTime().unscaledTime;
+                if (!shots.Due(t)) return;
+                renderer->RenderFrame();
+                shots.OnFrameRendered(*renderer, t);
+            });
+        }
 
         auto framesDone = [&] {
             return options.frames && engine.GetTime().frameCount >= *options.frames;
@@ -194,6 +234,7 @@ int RunApp(const AppOptions& options) {
         engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
         engine::Trace::Close();
     }
+    engine::AudioSystem::Shutdown();
     return status;
 }
 

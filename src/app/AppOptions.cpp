@@ -109,6 +109,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     cli.add_option("--trace", options.tracePath, "Write what happened as JSON lines to FILE")
         ->type_name("FILE");
     cli.add_flag("--log", options.log, "Print engine diagnostics");
+    cli.add_option("--screenshot", options.screenshots,
+                   "Write what the screen shows at simulated time T to FILE.png (repeatable)")
+        ->type_name("T:FILE.png")
+        ->take_all();
+    cli.add_option("--assets", options.assetsDir, "Asset folder (default: the game's assets/)")
+        ->type_name("DIR");
 
     try {
         cli.parse(argc, argv);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -19,7 +20,8 @@ struct AppOptions {
     std::string scriptPath;
     std::string tracePath;
     bool log = false;
-    // Screenshots (--screenshot T:FILE.png, repeatable) join here with the drawing module.
+    std::vector<std::string> screenshots;  // "T:FILE.png", repeatable; checked by the app
+    std::string assetsDir;                 // empty: the repository's assets/
 };
 
 // Parses argv into options. Returns the exit status when the program should stop at once:

@@ -79,6 +79,9 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
         {{"--script", badEntry}, "entry 0"},
         {{"--trace", (dir / "no/such/folder/t.jsonl").string()}, "t.jsonl"},
         {{"--data-dir", aFile + "/data"}, "data folder"},
+        {{"--screenshot", "soon:shot.png"}, "--screenshot"},
+        {{"--screenshot", "1:shot.bmp"}, "--screenshot"},
+        {{"--assets", (dir / "no-assets").string()}, "manifest"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--headless", "--frames", "1"};
@@ -113,6 +116,18 @@ TEST(GameBinary, HeadlessRunWritesTraceFromStartToEnd) {
     // The simulated clock: one fixed frame length a frame, whatever the machine's speed.
     EXPECT_NEAR(trace.back()["t"].get<double>(), 600 * engine::Engine::kSimulatedFrame, 1e-6);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
+}
+
+TEST(GameBinary, HeadlessScreenshotsAreWrittenAtTheirTimes) {
+    TempDir dir;
+    auto r = RunGame({"--headless", "--frames", "60", "--screenshot", "0.5:a.png", "--screenshot",
+                      "0:b.png", "--data-dir", (dir / "data").string()},
+                     dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"a.png", "b.png"}) {
+        auto size = std::filesystem::file_size(dir / name);
+        EXPECT_GT(size, 0u) << name;
+    }
 }
 
 TEST(GameBinary, DefaultDataFolderFollowsXdg) {
