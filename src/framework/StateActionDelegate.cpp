@@ -1,11 +1,13 @@
 #include "framework/StateActionDelegate.h"
 
+#include "engine/ui/UIHitTest.h"
+
 namespace {
 
 // The one place the interface canvas's hit test connects once the canvas exists; until
 // then no interface element can be under the pointer.
-bool InterfaceHitTest(engine::Vector2 /*screenPosition*/) {
-    return false;
+bool InterfaceHitTest(engine::Vector2 screenPosition) {
+    return engine::UIHitTest::IsPointerOverUI(screenPosition);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
 #include <map>
 #include <memory>
 
@@ -168,6 +172,20 @@ TEST_F(StateManagerTest, ForwardingObjectSitsUnderTheOwnerAndFollowsTheCurrentSt
     EXPECT_EQ(forwarding->GetComponent<StateActionDelegate>(),
               owner->manager->GetStateActionDelegate());
     EXPECT_FALSE(owner->manager->GetStateActionDelegate()->IsPointerOverUIObject({540, 960}));
+
+    // An interface element under the pointer answers true; elsewhere stays false.
+    engine::GameObject* canvas = engine->GetScene().CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* panel = engine->GetScene().CreateGameObject("Panel", canvas);
+    auto* rect = panel->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 0.5f});
+    rect->SetSizeDelta({0, 0});
+    panel->AddComponent<engine::Image>();
+    EXPECT_TRUE(owner->manager->GetStateActionDelegate()->IsPointerOverUIObject({540, 200}));
+    EXPECT_FALSE(owner->manager->GetStateActionDelegate()->IsPointerOverUIObject({540, 1800}));
+    engine->GetScene().Destroy(canvas);
+    engine->RunSimulatedFrame();
 
     owner->SetState(ScenePlayState::ScenePlayStateIntro);
     engine->RunFrames(2);
