@@ -28,6 +28,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenshotSchedule.h"
 #include "data/Settings.h"
+#include "framework/FrameworkComponents.h"
 
 namespace app {
 
@@ -150,6 +151,7 @@ int RunApp(const AppOptions& options) {
 
     // Templates name these components; register them before anything is instantiated.
     engine::RegisterBuiltinComponents();
+    RegisterFrameworkComponents();
     engine::AssetStore::Instance().SetRoot(assetsDir);
     Settings::Load(settings.dataDir, assetsDir);
 

@@ -1,13 +1,21 @@
 #pragma once
 // Small shared helpers: number formats shown on every counter, random choices from the game's
-// one generator, parsing, the time scale. Arithmetic is single precision where the formats
-// say so, with halves rounded to even.
+// one generator, parsing, the time scale, scene objects, screen and camera conversions.
+// Arithmetic is single precision where the formats say so, with halves rounded to even.
 #include <cstdint>
 #include <stack>
 #include <string>
 #include <vector>
 
+#include "engine/GameObject.h"
 #include "engine/Math.h"
+
+namespace engine {
+class Camera;
+class Rigidbody2D;
+class Transform;
+}  // namespace engine
+class MnIPools;
 
 class Kel_Utils {
 public:
@@ -71,4 +79,49 @@ public:
     static float GetScreenRate();
     static float UIScalar(const void* root = nullptr);
     static float UIScalarForNotch(const void* root = nullptr);
+    // World position of the screen's top-right corner as the main camera sees it: the
+    // half-size of the visible field, the camera being centred. Zero (with a diagnostic)
+    // without a main camera.
+    static engine::Vector3 GetScreenSize();
+    // The world point under a screen position (pixels, origin bottom left), by the main camera.
+    static engine::Vector2 ScreenPointToRay(engine::Vector2 screenPosition);
+    // Where, for the main camera, the world lies under the screen spot at which the interface
+    // camera shows uiPosition; effects and coins fly there towards interface elements. The
+    // interface camera is the camera of the first drawable interface canvas that has one.
+    // uiPosition comes back unchanged (with a diagnostic) when either camera is missing.
+    static engine::Vector3 GetUIPosition(engine::Vector3 uiPosition);
+    static engine::Vector3 GetUIPosition(engine::Vector3 uiPosition,
+                                         const engine::Camera& uiCamera);
+    // The interface camera as GetUIPosition finds it; null when there is none.
+    static engine::Camera* GetUICamera();
+
+    // --- Scene objects ---
+    // A new active empty object at the scene's root.
+    static engine::GameObject* CreateGameObject(const std::string& name);
+    // The same with a T added; T's creation hook runs before this returns.
+    template <class T>
+    static T* CreateGameObject(const std::string& name) {
+        return CreateGameObject(name)->AddComponent<T>();
+    }
+    // child becomes the last child of parent, then ResetWithTransform.
+    static void AttachTo(engine::GameObject* parent, engine::GameObject* child);
+    // Local position (0, 0, 0), local scale (1, 1, 1), no rotation.
+    static void ResetWithTransform(engine::GameObject* object);
+    static void ResetWithTransform(engine::Transform& transform);
+    // No velocity and no gravity; returns the body.
+    static engine::Rigidbody2D* ResetWithBody(engine::Rigidbody2D* body);
+    // The tag on obj and every descendant; a null obj is reported and nothing else happens.
+    static void SetTag(engine::GameObject* obj, const std::string& tag);
+    // The drawing layer of obj and every descendant.
+    static void SetAllLayerChange(engine::GameObject* obj, int layerIndex);
+
+    // --- Device ---
+    // False when the run reports the network as unreachable (--offline).
+    static bool IsNetworkConnected();
+
+    // --- Effects ---
+    // Takes an effect from the pool "FX_UI_Score", sets every particle system on it and below
+    // it to emit `count` per second, places it at (0, top of the visible field + 1, 0) and
+    // returns it (the pooled component; cast it to the effect class). Null without the pool.
+    static MnIPools* PlayToScoreParticle(int count);
 };
