@@ -109,32 +109,28 @@ bool Kel_Utils::RandomRate(int percent) {
     return draw <= static_cast<float>(percent) * 10.0f * 0.01f;
 }
 
-int Kel_Utils::StringToInt(const std::string& s) {
-    int value = 0;
+namespace {
+// Whole decimal text (leading spaces and a plus sign allowed); 0 and a diagnostic otherwise.
+template <class T>
+T ParseDecimal(const std::string& s, const char* what) {
+    T value{};
     const char* begin = s.data();
     const char* end = s.data() + s.size();
     while (begin < end && *begin == ' ') ++begin;
     if (begin < end && *begin == '+') ++begin;
     auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end) {
-        MnDebug::LogError("[Kel_Utils] StringToInt: not an integer : " + s);
-        return 0;
+        MnDebug::LogError(std::string("[Kel_Utils] ") + what + ": not a number : " + s);
+        return T{};
     }
     return value;
 }
+}  // namespace
+
+int Kel_Utils::StringToInt(const std::string& s) { return ParseDecimal<int>(s, "StringToInt"); }
 
 float Kel_Utils::StringToFloat(const std::string& s) {
-    float value = 0;
-    const char* begin = s.data();
-    const char* end = s.data() + s.size();
-    while (begin < end && *begin == ' ') ++begin;
-    if (begin < end && *begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end) {
-        MnDebug::LogError("[Kel_Utils] StringToFloat: not a number : " + s);
-        return 0;
-    }
-    return value;
+    return ParseDecimal<float>(s, "StringToFloat");
 }
 
 int Kel_Utils::StringToIntSplit(const std::string& s, char separator) {

@@ -1,5 +1,6 @@
 #include "engine/render/PropertyReader.h"
 
+#include "engine/assets/AssetRefs.h"
 #include "engine/render/ColorText.h"
 
 namespace engine {
@@ -71,6 +72,18 @@ void PropertyReader::ColorValue(const char* key, Color& out) {
         }
     }
     Fail(std::string("\"") + key + "\" must be \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void PropertyReader::FontKey(const char* key, std::shared_ptr<Font>& out) {
+    std::string name;
+    String(key, name);
+    if (name.empty() || !ok()) return;
+    out = LoadFontNow(name);
+    if (!out) Fail("font '" + name + "' not found");
 }
 
 }  // namespace engine

@@ -8,8 +8,11 @@
 #include <utility>
 
 #include "engine/Math.h"
+#include <memory>
 
 namespace engine {
+
+class Font;
 
 class PropertyReader {
 public:
@@ -30,6 +33,8 @@ public:
     void Vec2(const char* key, Vector2& out);
     // "#RRGGBB", "#RRGGBBAA" (and the short forms), or [r, g, b] / [r, g, b, a] in 0..1.
     void ColorValue(const char* key, Color& out);
+    // An asset key of a font ("Font/…"), resolved now; an unknown key fails the read.
+    void FontKey(const char* key, std::shared_ptr<Font>& out);
     // A name from the table, or its number.
     template <class E>
     void Enum(const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names) {

@@ -79,12 +79,7 @@ Component* MakeTextMesh(GameObject& owner, const json& p, std::string* error) {
     auto* t = owner.AddComponent<TextMesh>();
     PropertyReader r(p, "TextMesh");
     r.String("text", t->text);
-    std::string key;
-    r.String("font", key);
-    if (!key.empty() && r.ok()) {
-        t->font = LoadFontNow(key);
-        if (!t->font) r.Fail("font '" + key + "' not found");
-    }
+    r.FontKey("font", t->font);
     r.Int("fontSize", t->fontSize);
     r.Float("characterSize", t->characterSize);
     r.ColorValue("color", t->color);

@@ -114,12 +114,7 @@ Component* MakeText(GameObject& owner, const json& p, std::string* error) {
     auto* t = owner.AddComponent<Text>();
     PropertyReader r(p, "Text");
     r.String("text", t->text);
-    std::string key;
-    r.String("font", key);
-    if (!key.empty() && r.ok()) {
-        t->font = LoadFontNow(key);
-        if (!t->font) r.Fail("font '" + key + "' not found");
-    }
+    r.FontKey("font", t->font);
     ReadGraphic(r, *t);
     r.Int("fontSize", t->fontSize);
     r.Enum("alignment", t->alignment,
