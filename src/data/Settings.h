@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "data/JsonFields.h"
+#include "engine/prefs/EncryptedPrefs.h"
 
 struct Settings {
     std::string APPSFLYER_DEV_KEY;
@@ -40,8 +41,21 @@ struct Settings {
     std::string termsUrlKorea;
     std::string privacyUrlConsentRegion;
     std::string termsUrlConsentRegion;
+    // The five key texts of the encrypted preference store (8 characters each). Changing any
+    // of them makes every value sealed before unreadable.
+    std::string prefsCipherKey1;
+    std::string prefsCipherKey2;
+    std::string prefsCipherKey3;
+    std::string prefsCipherKey4;
+    std::string prefsCipherKey5;
 
     static constexpr const char* kFileName = "settings.json";
+
+    // The five cipher key texts in order, as the encrypted preference store takes them.
+    engine::EncryptedPrefs::KeyTexts PrefsCipherKeys() const {
+        return {prefsCipherKey1, prefsCipherKey2, prefsCipherKey3, prefsCipherKey4,
+                prefsCipherKey5};
+    }
 
     // The settings in force (all empty until Load or Set).
     static const Settings& Current();
@@ -85,6 +99,11 @@ struct Settings {
             Field{"termsUrlKorea", &S::termsUrlKorea},
             Field{"privacyUrlConsentRegion", &S::privacyUrlConsentRegion},
             Field{"termsUrlConsentRegion", &S::termsUrlConsentRegion},
+            Field{"prefsCipherKey1", &S::prefsCipherKey1},
+            Field{"prefsCipherKey2", &S::prefsCipherKey2},
+            Field{"prefsCipherKey3", &S::prefsCipherKey3},
+            Field{"prefsCipherKey4", &S::prefsCipherKey4},
+            Field{"prefsCipherKey5", &S::prefsCipherKey5},
         };
     }
 };

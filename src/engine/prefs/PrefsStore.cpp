@@ -1,0 +1,473 @@
+#include "engine/prefs/PrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <map>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "engine/Log.h"
+#include "engine/RunSettings.h"
+
+namespace engine {
+
+namespace {
+
+using Bytes = PrefsStore::Bytes;
+// The storage class of a value is its kind: INTEGER, TEXT or BLOB.
+using Value = std::variant<std::int64_t, std::string, Bytes>;
+using ValueMap = std::map<std::string, Value, std::less<>>;
+
+constexpr int kBusyTimeoutMs = 2000;
+
+std::string Tagged(std::string_view text) {
+    std::string out = "[PrefsStore] ";
+    out += text;
+    return out;
+}
+
+// A finished statement is reset and its bindings cleared, so it can be reused at once.
+class ScopedReset {
+public:
+    explicit ScopedReset(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~ScopedReset() {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    ScopedReset(const ScopedReset&) = delete;
+    ScopedReset& operator=(const ScopedReset&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+bool IsCorruption(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Empty texts and blobs must still bind as values: a null pointer would bind SQL NULL.
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
+                             static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+int BindValue(sqlite3_stmt* statement, int index, const Value& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return sqlite3_bind_int64(statement, index, *integer);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return BindText(statement, index, *text);
+    const auto& bytes = std::get<Bytes>(value);
+    if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);
+    return sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
+                             SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+struct PrefsStore::Impl {
+    std::filesystem::path path;
+    bool fileBacked = true;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* clear = nullptr;
+    ValueMap values;
+
+    // Changes the file lacks, kept while it is closed after a failure.
+    bool pendingClear = false;
+    std::set<std::string, std::less<>> pendingDeleted;
+    std::set<std::string, std::less<>> pendingDirty;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** statement : {&upsert, &remove, &clear}) {
+            sqlite3_finalize(*statement);
+            *statement = nullptr;
+        }
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    std::string DbMessage() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    // Runs a statement without parameters to its end; the first row's first column as text
+    // goes to `firstText` when asked for.
+    int Exec(const char* sql, std::string* firstText = nullptr) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (firstText) {
+                const auto* text = sqlite3_column_text(statement, 0);
+                *firstText = text ? reinterpret_cast<const char*>(text) : "";
+                firstText = nullptr;
+            }
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    enum class Outcome { Ok, Failed, Corrupt };
+
+    // Opens and checks the file and reads every row into `loaded`. On failure the file is
+    // closed again and `error` says why.
+    Outcome Connect(ValueMap& loaded, std::string& error) {
+        std::error_code ec;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        const auto fail = [&](int rc, std::string what) {
+            error = std::move(what) + ": " + DbMessage();
+            Close();
+            return IsCorruption(rc) ? Outcome::Corrupt : Outcome::Failed;
+        };
+        int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "can't open");
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            error = "the file is read-only";
+            Close();
+            return Outcome::Failed;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+        // Checks first: nothing is written to a file that turns out not to be ours.
+        std::string check;
+        if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK)
+            return fail(rc, "can't check the file");
+        if (check != "ok") {
+            error = "the check failed: " + check;
+            Close();
+            return Outcome::Corrupt;
+        }
+        rc = Exec(
+            "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v BLOB NOT NULL) "
+            "WITHOUT ROWID");
+        if (rc != SQLITE_OK) return fail(rc, "can't create the table");
+        const auto prepare = [&](const char* sql, sqlite3_stmt** out) {
+            return sqlite3_prepare_v2(db, sql, -1, out, nullptr);
+        };
+        if ((rc = prepare("INSERT INTO kv(k, v) VALUES(?1, ?2) "
+                          "ON CONFLICT(k) DO UPDATE SET v = excluded.v",
+                          &upsert)) != SQLITE_OK ||
+            (rc = prepare("DELETE FROM kv WHERE k = ?1", &remove)) != SQLITE_OK ||
+            (rc = prepare("DELETE FROM kv", &clear)) != SQLITE_OK) {
+            // A table kv of another shape: not ours to write into.
+            error = "not a preference store: " + DbMessage();
+            Close();
+            return Outcome::Corrupt;
+        }
+
+        std::string mode;
+        if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
+            return fail(rc, "can't set the journal");
+        if (mode != "wal")
+            Log::Warning(
+                Tagged("The journal stays \"" + mode + "\" (no WAL) for " + path.string()));
+        // FULL syncs the log at every commit, so a commit survives power loss too.
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+            return fail(rc, "can't set synchronous");
+        if ((rc = ReadAll(loaded)) != SQLITE_OK) return fail(rc, "can't read");
+        return Outcome::Ok;
+    }
+
+    int ReadAll(ValueMap& out) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT k, v FROM kv", -1, &statement, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        ValueMap loaded;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            std::string key(keyText ? keyText : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+            switch (sqlite3_column_type(statement, 1)) {
+                case SQLITE_INTEGER:
+                    loaded.emplace(std::move(key), sqlite3_column_int64(statement, 1));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* text =
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+                    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 1));
+                    loaded.emplace(std::move(key), std::string(text ? text : "", size));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const auto* data =
+                        static_cast<const unsigned char*>(sqlite3_column_blob(statement, 1));
+                    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 1));
+                    loaded.emplace(std::move(key), data ? Bytes(data, data + size) : Bytes{});
+                    break;
+                }
+                default:
+                    // Only another writer could have put a float here; the key reads as absent.
+                    break;
+            }
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) return rc;
+        out = std::move(loaded);
+        return SQLITE_OK;
+    }
+
+    // Renames the unreadable file and its log out of the way; the bytes are kept for a look.
+    void Quarantine() {
+        std::error_code ec;
+        const std::string base = path.string();
+        std::filesystem::rename(base, base + ".corrupt", ec);
+        std::filesystem::rename(base + "-wal", base + ".corrupt-wal", ec);
+        std::filesystem::remove(base + "-shm", ec);
+    }
+
+    // Connects, moving an unreadable file aside once. True when connected.
+    bool ConnectOrReplace(ValueMap& loaded, std::string& error, bool& replaced) {
+        replaced = false;
+        const Outcome first = Connect(loaded, error);
+        if (first == Outcome::Ok) return true;
+        if (first == Outcome::Failed) return false;
+        const std::string why = error;
+        Quarantine();
+        replaced = true;
+        if (Connect(loaded, error) == Outcome::Ok) {
+            error = why;
+            return true;
+        }
+        error = why + "; a new file can't be made either: " + error;
+        return false;
+    }
+
+    void OpenAtStart() {
+        ValueMap loaded;
+        std::string error;
+        bool replaced = false;
+        if (ConnectOrReplace(loaded, error, replaced)) {
+            values = std::move(loaded);
+            if (replaced)
+                Log::Error(Tagged("The store " + path.string() + " was unreadable (" + error +
+                                  "); it was moved to " + path.string() +
+                                  ".corrupt and the store starts empty"));
+            return;
+        }
+        Log::Error(Tagged("The store " + path.string() + " is unavailable (" + error +
+                          "); values are kept in memory for this run and every write tries "
+                          "the file again"));
+    }
+
+    // --- writes ---
+
+    struct Change {
+        enum class Kind { Set, Delete, Clear } kind;
+        std::string_view key;
+    };
+
+    // Writes one change to the open file; the SQLite code.
+    int WriteToFile(const Change& change) {
+        sqlite3_stmt* statement = nullptr;
+        switch (change.kind) {
+            case Change::Kind::Set:
+                statement = upsert;
+                break;
+            case Change::Kind::Delete:
+                statement = remove;
+                break;
+            case Change::Kind::Clear:
+                statement = clear;
+                break;
+        }
+        ScopedReset reset(statement);
+        int rc = SQLITE_OK;
+        if (change.kind != Change::Kind::Clear) rc = BindText(statement, 1, change.key);
+        if (rc == SQLITE_OK && change.kind == Change::Kind::Set) {
+            const auto it = values.find(change.key);
+            rc = BindValue(statement, 2, it->second);
+        }
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_step(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    void RecordPending(const Change& change) {
+        switch (change.kind) {
+            case Change::Kind::Set:
+                pendingDeleted.erase(std::string(change.key));
+                pendingDirty.emplace(change.key);
+                break;
+            case Change::Kind::Delete:
+                pendingDirty.erase(std::string(change.key));
+                pendingDeleted.emplace(change.key);
+                break;
+            case Change::Kind::Clear:
+                pendingClear = true;
+                pendingDirty.clear();
+                pendingDeleted.clear();
+                break;
+        }
+    }
+
+    // The memory copy has already taken the change; this puts it on disk.
+    bool Persist(const Change& change) {
+        if (!fileBacked) return false;
+        if (db) {
+            const int rc = WriteToFile(change);
+            if (rc == SQLITE_OK) return true;
+            const std::string what = change.kind == Change::Kind::Clear
+                                         ? std::string("clear the store")
+                                         : "write the key \"" + std::string(change.key) + "\"";
+            Log::Error(Tagged("Can't " + what + " in " + path.string() + ": " + DbMessage() +
+                              "; values are kept in memory and the next write tries again"));
+            Close();
+            // The file may have lost earlier changes with the failed one; write them all again.
+            pendingClear = true;
+            for (const auto& [key, value] : values) pendingDirty.insert(key);
+            return false;
+        }
+        RecordPending(change);
+        return Reconnect();
+    }
+
+    // Opens the file again and writes what it lacks in one transaction, then reloads it.
+    bool Reconnect() {
+        ValueMap unused;
+        std::string error;
+        bool replaced = false;
+        if (!ConnectOrReplace(unused, error, replaced)) return false;
+        if (replaced) {
+            Log::Error(Tagged("The store " + path.string() + " was unreadable (" + error +
+                              "); it was moved to " + path.string() + ".corrupt"));
+            // The new file is empty: everything the run knows goes into it.
+            for (const auto& [key, value] : values) pendingDirty.insert(key);
+        }
+        bool ok = Exec("BEGIN IMMEDIATE") == SQLITE_OK;
+        if (ok && pendingClear) ok = WriteToFile({Change::Kind::Clear, {}}) == SQLITE_OK;
+        for (const auto& key : pendingDeleted) {
+            if (!ok) break;
+            ok = WriteToFile({Change::Kind::Delete, key}) == SQLITE_OK;
+        }
+        for (const auto& key : pendingDirty) {
+            if (!ok) break;
+            if (values.contains(key)) ok = WriteToFile({Change::Kind::Set, key}) == SQLITE_OK;
+        }
+        if (ok) ok = Exec("COMMIT") == SQLITE_OK;
+        if (!ok) {
+            Exec("ROLLBACK");
+            Close();
+            return false;
+        }
+        pendingClear = false;
+        pendingDeleted.clear();
+        pendingDirty.clear();
+        // Rows the run never saw (the file was unreadable at the start) join the memory copy.
+        ValueMap merged;
+        if (ReadAll(merged) == SQLITE_OK) values = std::move(merged);
+        Log::Info(Tagged("The store " + path.string() + " is written again"));
+        return true;
+    }
+
+    bool Set(std::string_view key, Value value) {
+        const auto it = values.find(key);
+        if (it == values.end())
+            values.emplace(std::string(key), std::move(value));
+        else
+            it->second = std::move(value);
+        return Persist({Change::Kind::Set, key});
+    }
+
+    template <class T>
+    const T* Find(std::string_view key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+    }
+};
+
+PrefsStore::PrefsStore(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+PrefsStore::PrefsStore(PrefsStore&&) noexcept = default;
+PrefsStore& PrefsStore::operator=(PrefsStore&&) noexcept = default;
+PrefsStore::~PrefsStore() = default;
+
+PrefsStore PrefsStore::Open(const std::filesystem::path& path) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->OpenAtStart();
+    return PrefsStore(std::move(impl));
+}
+
+PrefsStore PrefsStore::OpenInDataFolder() {
+    const std::string& dataDir = RunSettings::Current().dataDir;
+    if (dataDir.empty()) {
+        Log::Error(Tagged("No data folder is set; preferences are kept in memory for this run"));
+        return InMemory();
+    }
+    return Open(std::filesystem::path(dataDir) / kFileName);
+}
+
+PrefsStore PrefsStore::InMemory() {
+    auto impl = std::make_unique<Impl>();
+    impl->fileBacked = false;
+    return PrefsStore(std::move(impl));
+}
+
+int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+    const auto* value = m_impl->Find<std::int64_t>(key);
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
+        return defaultValue;
+    return static_cast<int>(*value);
+}
+
+std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const auto* value = m_impl->Find<std::string>(key);
+    return value ? *value : std::string(defaultValue);
+}
+
+std::optional<PrefsStore::Bytes> PrefsStore::GetBytes(std::string_view key) const {
+    const auto* value = m_impl->Find<Bytes>(key);
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+    return m_impl->values.find(key) != m_impl->values.end();
+}
+
+bool PrefsStore::SetInt(std::string_view key, int value) {
+    return m_impl->Set(key, static_cast<std::int64_t>(value));
+}
+
+bool PrefsStore::SetString(std::string_view key, std::string_view value) {
+    return m_impl->Set(key, std::string(value));
+}
+
+bool PrefsStore::SetBytes(std::string_view key, const Bytes& value) {
+    return m_impl->Set(key, value);
+}
+
+bool PrefsStore::DeleteKey(std::string_view key) {
+    const auto it = m_impl->values.find(key);
+    if (it != m_impl->values.end()) m_impl->values.erase(it);
+    return m_impl->Persist({Impl::Change::Kind::Delete, key});
+}
+
+bool PrefsStore::DeleteAll() {
+    m_impl->values.clear();
+    return m_impl->Persist({Impl::Change::Kind::Clear, {}});
+}
+
+std::vector<std::string> PrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_impl->values.size());
+    for (const auto& [key, value] : m_impl->values) keys.push_back(key);
+    return keys;
+}
+
+bool PrefsStore::IsPersistent() const {
+    return m_impl->fileBacked && m_impl->db != nullptr;
+}
+
+const std::filesystem::path& PrefsStore::Path() const {
+    return m_impl->path;
+}
+
+}  // namespace engine

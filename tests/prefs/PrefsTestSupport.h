@@ -1,0 +1,71 @@
+#pragma once
+// Shared pieces of the preference-store tests: a temporary data folder removed afterwards,
+// captured diagnostics, and the key texts the tests seal with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/prefs/EncryptedPrefs.h"
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path = std::filesystem::temp_directory_path() /
+               ("prefs-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::filesystem::path path;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        _previous =
+            engine::Log::SetListener([this](engine::LogLevel level, const std::string& message) {
+                lines.emplace_back(level, message);
+            });
+    }
+    ~LogCapture() { engine::Log::SetListener(std::move(_previous)); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> out;
+        for (const auto& [level, message] : lines)
+            if (level == engine::LogLevel::Error) out.push_back(message);
+        return out;
+    }
+    bool AnyContains(const std::string& text) const {
+        for (const auto& line : lines)
+            if (line.second.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::pair<engine::LogLevel, std::string>> lines;
+
+private:
+    engine::Log::Listener _previous;
+};
+
+inline const engine::EncryptedPrefs::KeyTexts kTestKeys{"k1A8xQ2z", "Pw0rLm7c", "tY5vBn3e",
+                                                        "Hs9dKj4u", "Zc6fGq1o"};
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
