@@ -1,0 +1,295 @@
+// game-service: the game's own HTTP service (server time, country, inbox of gifts) and the
+// operator's commands for its inbox. Exit status: 0 done, 1 could not serve or store, 2 bad
+// command line or input.
+#include <pthread.h>
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CountryTable.h"
+#include "InboxStore.h"
+#include "PacificTime.h"
+#include "Post.h"
+#include "Server.h"
+
+namespace {
+
+using namespace service;
+
+constexpr std::size_t kMaxUid = 128;
+constexpr std::size_t kMaxTitle = 200;
+constexpr std::size_t kMaxMessage = 4000;
+constexpr std::size_t kMaxVersion = 64;
+
+int Usage(const std::string& what) {
+    std::cerr << "game-service: " << what << "\n";
+    return 2;
+}
+
+bool PlainText(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// "HOST:PORT" or "[IPv6]:PORT".
+bool SplitListen(const std::string& text, std::string* host, int* port) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    *host = text.substr(0, colon);
+    if (host->front() == '[') {
+        if (host->size() < 3 || host->back() != ']') return false;
+        *host = host->substr(1, host->size() - 2);
+    }
+    std::string p = text.substr(colon + 1);
+    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *port = std::stoi(p);
+    return *port <= 65535;
+}
+
+// Reads the table, reporting each skipped line; false when the file can't be read.
+bool LoadCountries(const std::string& path, CountryTable& table) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::vector<CountryTable::Problem> problems;
+    table.Read(in, problems);
+    for (const auto& p : problems)
+        std::cerr << "game-service: " << path << ":" << p.line << ": " << p.reason
+                  << "; line skipped\n";
+    return !in.bad();
+}
+
+nlohmann::ordered_json Describe(const Post& post) {
+    nlohmann::ordered_json j;
+    j["audience"] = post.audience == Audience::All ? "all" : "user";
+    if (post.audience == Audience::User) j["uid"] = post.uid;
+    nlohmann::ordered_json wire = ToWire(post);
+    for (auto it = wire.begin(); it != wire.end(); ++it) j[it.key()] = it.value();
+    return j;
+}
+
+struct ServeArgs {
+    std::string listen;
+    std::string dataDir;
+    std::string country = "US";
+    std::string countryTable;
+};
+
+int Serve(const ServeArgs& a) {
+    std::string host;
+    int port = 0;
+    if (a.listen.empty()) return Usage("--listen HOST:PORT is required");
+    if (!SplitListen(a.listen, &host, &port)) return Usage("--listen: expected HOST:PORT");
+    if (a.dataDir.empty()) return Usage("--data-dir DIR is required");
+    auto country = NormalizeCountryCode(a.country);
+    if (!country) return Usage("--country: expected a two-letter country code");
+    CountryTable table;
+    if (!a.countryTable.empty() && !LoadCountries(a.countryTable, table))
+        return Usage("--country-table: cannot read " + a.countryTable);
+
+    std::optional<InboxStore> store;
+    try {
+        store.emplace(a.dataDir);
+    } catch (const StoreError& e) {
+        std::cerr << "game-service: " << e.what() << "\n";
+        return 1;
+    }
+
+    ServiceConfig config;
+    config.defaultCountry = *country;
+    config.countries = a.countryTable.empty() ? nullptr : &table;
+    config.store = &*store;
+    GameService svc(config);
+
+    // Signals are taken by one thread with sigwait, so stopping happens outside a handler;
+    // every thread started from here on inherits the blocked mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    int bound = svc.Bind(host, port);
+    if (bound < 0) {
+        std::cerr << "game-service: cannot listen on " << a.listen << "\n";
+        return 1;
+    }
+    std::promise<void> ranOut;
+    std::future<void> finished = ranOut.get_future();
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        // A signal that comes before the server loop has started would be lost on a single
+        // stop, so stop again until the loop is over.
+        do {
+            svc.Stop();
+        } while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    });
+    std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    // Connections made from now on wait in the listen queue until Run takes them.
+    std::printf("listening on %s:%d\n", shown.c_str(), bound);
+    std::fflush(stdout);
+    bool served = svc.Run();
+    ranOut.set_value();
+    pthread_kill(stopper.native_handle(), SIGUSR1);  // ends the waiter if no signal came
+    stopper.join();
+    if (!served) {
+        std::cerr << "game-service: serving on " << a.listen << " failed\n";
+        return 1;
+    }
+    return 0;
+}
+
+struct PostArgs {
+    std::string dataDir;
+    bool all = false;
+    std::string uid;
+    std::string title;
+    std::string message;
+    std::string version;
+    std::string start;
+    std::string end;
+    std::string items;
+};
+
+int AddPost(const PostArgs& a, bool hasUser) {
+    if (a.all == hasUser) return Usage("post: give exactly one of --all and --user UID");
+    Post post;
+    post.audience = a.all ? Audience::All : Audience::User;
+    if (hasUser) {
+        if (a.uid.empty() || a.uid.size() > kMaxUid || !PlainText(a.uid))
+            return Usage("post: --user must be 1 to 128 bytes without control characters");
+        if (!a.start.empty() || !a.end.empty())
+            return Usage("post: --start and --end apply to --all posts only");
+        post.uid = a.uid;
+    } else {
+        std::string why;
+        auto start = a.start.empty() ? std::optional(NowUnixSeconds()) : ParseDate(a.start, &why);
+        if (!start) return Usage("post: --start: " + why);
+        auto end = a.end.empty() ? ParseDate("9999-12-31 23:59:59", &why) : ParseDate(a.end, &why);
+        if (!end) return Usage("post: --end: " + why);
+        if (*start >= *end) return Usage("post: --start must be before --end");
+        post.startAt = *start;
+        post.endAt = *end;
+    }
+    if (a.title.size() > kMaxTitle) return Usage("post: --title is longer than 200 bytes");
+    if (a.message.size() > kMaxMessage) return Usage("post: --message is longer than 4000 bytes");
+    if (a.version.size() > kMaxVersion) return Usage("post: --version is longer than 64 bytes");
+    post.title = a.title;
+    post.message = a.message;
+    post.version = a.version;
+    std::string why;
+    auto items = ParseItems(a.items, &why);
+    if (!items) return Usage("post: --items: " + why);
+    post.items = std::move(*items);
+    if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
+    try {
+        InboxStore store(a.dataDir);
+        std::cout << Describe(store.Add(std::move(post))).dump() << std::endl;
+    } catch (const StoreError& e) {
+        std::cerr << "game-service: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int ListPosts(const std::string& dataDir) {
+    try {
+        InboxStore store(dataDir);
+        for (const ListedPost& l : store.List()) {
+            nlohmann::ordered_json j = Describe(l.post);
+            j["consumedBy"] = l.consumedBy;
+            std::cout << j.dump() << "\n";
+        }
+        std::cout.flush();
+    } catch (const StoreError& e) {
+        std::cerr << "game-service: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Lookup(const ServeArgs& a, const std::vector<std::string>& addresses) {
+    auto country = NormalizeCountryCode(a.country);
+    if (!country) return Usage("--country: expected a two-letter country code");
+    CountryTable table;
+    if (!a.countryTable.empty() && !LoadCountries(a.countryTable, table))
+        return Usage("--country-table: cannot read " + a.countryTable);
+    int status = 0;
+    for (const std::string& address : addresses) {
+        if (!IsAddress(address)) {
+            std::cerr << "game-service: " << address << ": not an IPv4 or IPv6 address\n";
+            status = 2;
+            continue;
+        }
+        std::cout << address << " " << table.Lookup(address).value_or(*country) << "\n";
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"The game's HTTP service: server time, country and the inbox of gifts."};
+    app.require_subcommand(0, 1);
+
+    ServeArgs serve;
+    app.add_option("--listen", serve.listen, "HOST:PORT to serve on; port 0 takes a free port");
+    app.add_option("--data-dir", serve.dataDir, "folder of the inbox database, made when missing");
+    app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
+    app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+
+    PostArgs post;
+    CLI::App* postCmd = app.add_subcommand("post", "add a post to the inbox");
+    postCmd->add_option("--data-dir", post.dataDir, "the service's data folder")->required();
+    CLI::Option* allOpt = postCmd->add_flag("--all", post.all, "a post for every player");
+    CLI::Option* userOpt = postCmd->add_option("--user", post.uid, "a post for this player's uid");
+    allOpt->excludes(userOpt);
+    postCmd->add_option("--title", post.title, "the post's title")->required();
+    postCmd->add_option("--message", post.message, "the post's message");
+    postCmd->add_option("--version", post.version, "the post's version text");
+    postCmd->add_option("--start", post.start,
+                        "--all: shown from (UTC-8 unless an offset is given)");
+    postCmd->add_option("--end", post.end, "--all: shown until, exclusive");
+    postCmd->add_option("--items", post.items, "JSON array of {\"type\",\"val\",\"amount\"}")
+        ->required();
+
+    std::string listDir;
+    CLI::App* listCmd = app.add_subcommand("list", "print every post, one JSON object a line");
+    listCmd->add_option("--data-dir", listDir, "the service's data folder")->required();
+
+    ServeArgs lookup;
+    std::vector<std::string> addresses;
+    CLI::App* lookupCmd =
+        app.add_subcommand("lookup", "print the country the service answers for each address");
+    lookupCmd->add_option("--country", lookup.country,
+                          "country of addresses the table doesn't hold");
+    lookupCmd->add_option("--country-table", lookup.countryTable, "file of \"CIDR,CC\" lines");
+    lookupCmd->add_option("address", addresses, "IPv4 or IPv6 addresses")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "game-service: " << e.what() << "\n";
+        return 2;
+    }
+    if (postCmd->parsed()) return AddPost(post, userOpt->count() > 0);
+    if (listCmd->parsed()) return ListPosts(listDir);
+    if (lookupCmd->parsed()) return Lookup(lookup, addresses);
+    return Serve(serve);
+}
