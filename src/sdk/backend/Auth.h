@@ -1,0 +1,128 @@
+#pragma once
+// Authentication: anonymous users, e-mail and password accounts, and users linked with the
+// sign-in provider's id tokens. The signed-in user is kept on the device and restored when the
+// backend is created again on the same data folder, also while offline.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/backend/ListenerId.h"
+#include "sdk/backend/Task.h"
+
+namespace sdk::backend {
+
+namespace detail {
+struct Core;
+struct AccountRecord;
+}  // namespace detail
+
+// Error codes of failed authentication tasks (TaskError::code).
+enum class AuthError : int {
+    None = 0,
+    Failure = 1,               // storage or another internal failure
+    NetworkRequestFailed = 2,  // the device is offline
+    InvalidCredential = 3,     // a token that is malformed, forged, expired or of another issuer
+    InvalidEmail = 4,
+    WeakPassword = 5,  // fewer than kMinimumPasswordLength characters
+    EmailAlreadyInUse = 6,
+    WrongPassword = 7,
+    UserNotFound = 8,  // no account with that e-mail
+    NoSignedInUser = 9,
+    CredentialAlreadyInUse = 10,  // the credential belongs to another user: sign in with it instead
+    ProviderAlreadyLinked = 15,   // the current user already has an identity of that provider
+};
+
+inline constexpr std::size_t kMinimumPasswordLength = 6;
+
+// A backend user. The same object stands for the user while it stays signed in, and linking
+// updates it in place; a different user is a different object.
+class User {
+public:
+    const std::string& UserId() const { return m_uid; }
+    const std::string& Email() const { return m_email; }  // empty when none
+    bool IsAnonymous() const { return m_providers.empty(); }
+    // "password" and/or the sign-in provider's id, in name order.
+    const std::vector<std::string>& ProviderIds() const { return m_providers; }
+
+private:
+    friend class Auth;
+    std::string m_uid;
+    std::string m_email;
+    std::vector<std::string> m_providers;
+};
+using UserPtr = std::shared_ptr<const User>;
+
+// What a user signs in or links with.
+struct Credential {
+    std::string provider;  // IdentityAuthProvider::kProviderId or EmailAuthProvider::kProviderId
+    std::string idToken;
+    std::string email;
+    std::string password;
+};
+
+// The sign-in provider stand-in, whose id tokens are described in IdToken.h.
+struct IdentityAuthProvider {
+    static constexpr const char* kProviderId = "identity-standin";
+    // The access token is accepted for the usual signature and not needed.
+    static Credential GetCredential(std::string idToken, std::string accessToken = {});
+};
+
+struct EmailAuthProvider {
+    static constexpr const char* kProviderId = "password";
+    static Credential GetCredential(std::string email, std::string password);
+};
+
+class Auth {
+public:
+    // Made by Backend; restores the session kept on the device.
+    explicit Auth(detail::Core& core);
+    ~Auth();
+    Auth(const Auth&) = delete;
+    Auth& operator=(const Auth&) = delete;
+
+    // The signed-in user, or none. Changes when a sign-in task finishes and at SignOut.
+    UserPtr CurrentUser() const { return m_current; }
+
+    // The current user when it is anonymous; otherwise a new anonymous user.
+    Task<UserPtr> SignInAnonymouslyAsync();
+    Task<UserPtr> SignInWithEmailAndPasswordAsync(std::string email, std::string password);
+    // Makes the account and signs it in.
+    Task<UserPtr> CreateUserWithEmailAndPasswordAsync(std::string email, std::string password);
+    // Signs in as the user that owns the credential; an id token nobody owns makes a new user.
+    Task<UserPtr> SignInWithCredentialAsync(Credential credential);
+    // Adds the credential to the current user (which then is no longer anonymous). Fails with
+    // CredentialAlreadyInUse (10) when another user owns it, ProviderAlreadyLinked (15) when the
+    // current user already has an identity of that provider.
+    Task<UserPtr> LinkWithCredentialAsync(Credential credential);
+    // Signs out at once; state listeners hear of it during a later frame.
+    void SignOut();
+
+    // Called on the main thread, during a later frame than the call that caused it, whenever
+    // the signed-in user changes (sign-in of another user, sign-out). Not called on adding.
+    using StateListener = std::function<void(Auth&)>;
+    ListenerId AddStateChangedListener(StateListener listener);
+    void RemoveStateChangedListener(ListenerId id);
+
+private:
+    using Work = std::function<void(Auth&, TaskSource<UserPtr>&)>;
+    Task<UserPtr> Run(Work work);
+    void SignInWithPassword(const std::string& email, const std::string& password,
+                            TaskSource<UserPtr>& task);
+    void SignInWithToken(const std::string& token, TaskSource<UserPtr>& task);
+    void LinkToken(const std::string& token, TaskSource<UserPtr>& task);
+    void LinkPassword(const std::string& email, const std::string& password,
+                      TaskSource<UserPtr>& task);
+    // Makes the account's user current and tells listeners when it is another user.
+    UserPtr Publish(const detail::AccountRecord& account);
+    void SaveSession();
+    void NotifyStateChanged();
+
+    detail::Core& m_core;
+    std::shared_ptr<User> m_current;
+    std::map<ListenerId, StateListener> m_listeners;
+    ListenerId m_nextListener = 0;
+};
+
+}  // namespace sdk::backend

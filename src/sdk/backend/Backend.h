@@ -1,0 +1,84 @@
+#pragma once
+// The hosted backend stand-in: authentication, a realtime JSON database with local persistence,
+// analytics and push messaging, all kept under <dataDir>/backend/:
+//
+//   server.db       the hosted side: the JSON tree, accounts and sign-in methods, push messages
+//   device.db       the device side: the session, the local copy of synced paths, queued writes
+//   identity.key    the sign-in provider's token key (see IdToken.h)
+//   analytics.jsonl one JSON object a line per analytics event, user property or user id
+//
+// Start as a vendor SDK is started: run the dependency check, and on Available create the
+// backend. Every asynchronous answer arrives on the main thread during a later frame.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sdk/backend/Task.h"
+
+namespace sdk::backend {
+
+class Analytics;
+class Auth;
+class Database;
+class Messaging;
+namespace detail {
+struct Core;
+}
+
+// The answer of the dependency check.
+enum class DependencyStatus {
+    Available = 0,
+    UnavailableDisabled = 1,
+    UnavailableInvalid = 2,
+    UnavailableMissingDependency = 3,
+    UnavailablePermission = 4,
+    UnavailableUpdateRequired = 5,
+    UnavailableUpdating = 6,
+    UnavailableOther = 7,
+};
+
+// The environment variable that makes the dependency check answer a given status (0–7), so the
+// start-up failure paths can be exercised without a broken installation.
+inline constexpr const char* kDependencyStatusVariable = "BACKEND_DEPENDENCY_STATUS";
+
+struct BackendOptions {
+    // Where everything is kept; empty: the run's data folder (RunSettings::dataDir).
+    std::string dataDir;
+    // A JSON file written to "app/config" when that node is absent; empty: nothing is seeded.
+    std::string configSeedPath;
+    // Initial network reachability; empty: reachable unless the run is --offline.
+    std::optional<bool> reachable;
+    // The dependency check's answer (0–7); empty: the environment variable above, else 0 when
+    // the data folder can be opened and 7 (other failure) when it can't.
+    std::optional<int> dependencyStatus;
+};
+
+Task<DependencyStatus> CheckAndFixDependenciesAsync(const BackendOptions& options = {});
+
+class Backend {
+public:
+    // Opens (creating) the storage; none, with the reason in *error, when it can't be opened.
+    // One backend per data folder at a time.
+    static std::unique_ptr<Backend> Create(BackendOptions options = {},
+                                           std::string* error = nullptr);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    Auth& GetAuth();
+    Database& GetDatabase();
+    Analytics& GetAnalytics();
+    Messaging& GetMessaging();
+    const std::string& DataDir() const;
+
+    // The device's network reachability. While unreachable, sign-in calls fail with a network
+    // error, database reads answer from the local copy and writes wait in the local queue.
+    void SetNetworkReachable(bool reachable);
+    bool IsNetworkReachable() const;
+
+private:
+    explicit Backend(std::shared_ptr<detail::Core> core);
+    std::shared_ptr<detail::Core> m_core;
+};
+
+}  // namespace sdk::backend

@@ -1,0 +1,132 @@
+#pragma once
+// One engine and one temporary data folder per test; the backend is created (and re-created, to
+// stand for a restart of the app) on that folder, and answers are awaited by running simulated
+// frames up to a bound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "sdk/backend/Admin.h"
+#include "sdk/backend/Analytics.h"
+#include "sdk/backend/Auth.h"
+#include "sdk/backend/Backend.h"
+#include "sdk/backend/Database.h"
+#include "sdk/backend/Messaging.h"
+
+namespace backend_test {
+
+using namespace sdk::backend;
+
+class ScopedTempDir {
+public:
+    ScopedTempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "backend-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~ScopedTempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+    std::string path;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BackendTest : public ::testing::Test {
+protected:
+    static constexpr int kMaxFrames = 30;
+
+    void SetUp() override { engine = std::make_unique<engine::Engine>(); }
+    void TearDown() override {
+        backend.reset();
+        engine.reset();
+    }
+
+    // Creates the backend on the test's folder; a second call stands for a restart.
+    Backend& Start(bool reachable = true, std::string configSeed = {}) {
+        backend.reset();
+        BackendOptions options;
+        options.dataDir = dir.path;
+        options.reachable = reachable;
+        options.configSeedPath = std::move(configSeed);
+        std::string error;
+        backend = Backend::Create(options, &error);
+        if (!backend) throw std::runtime_error("backend did not start: " + error);
+        return *backend;
+    }
+
+    Auth& auth() { return backend->GetAuth(); }
+    Database& db() { return backend->GetDatabase(); }
+    DatabaseReference Ref(const std::string& path) { return db().GetReference(path); }
+    std::unique_ptr<Admin> OpenAdmin() { return Admin::Open(dir.path); }
+
+    void Frames(int n) { engine->RunFrames(n); }
+
+    // Runs frames until the task has finished (bounded).
+    template <class T>
+    Task<T> Await(Task<T> task) {
+        for (int i = 0; i < kMaxFrames && !task.IsCompleted(); ++i) engine->RunSimulatedFrame();
+        EXPECT_TRUE(task.IsCompleted()) << "no answer within " << kMaxFrames << " frames";
+        return task;
+    }
+
+    // Signs in a new anonymous user and returns its id.
+    std::string SignInAnonymously() {
+        const auto task = Await(auth().SignInAnonymouslyAsync());
+        EXPECT_TRUE(task.IsCompletedSuccessfully()) << task.Error().message;
+        return task.Result() ? task.Result()->UserId() : std::string();
+    }
+
+    nlohmann::json ReadValue(const std::string& path) {
+        const auto task = Await(Ref(path).GetValueAsync());
+        EXPECT_TRUE(task.IsCompletedSuccessfully()) << path << ": " << task.Error().message;
+        return task.Result().Value();
+    }
+
+    void Write(const std::string& path, const nlohmann::json& value) {
+        const auto task = Await(Ref(path).SetValueAsync(value));
+        EXPECT_TRUE(task.IsCompletedSuccessfully()) << path << ": " << task.Error().message;
+    }
+
+    ScopedTempDir dir;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<Backend> backend;
+};
+
+// Collects every diagnostic while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        m_previous = engine::Log::SetListener(
+            [this](engine::LogLevel, const std::string& message) { lines.push_back(message); });
+    }
+    ~LogCapture() { engine::Log::SetListener(std::move(m_previous)); }
+    bool Contains(const std::string& text) const {
+        for (const auto& line : lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    engine::Log::Listener m_previous;
+};
+
+}  // namespace backend_test
