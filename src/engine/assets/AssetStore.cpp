@@ -98,10 +98,15 @@ std::string LastSegment(const std::string& key) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    // One sized read: a character-by-character copy showed up in table loading.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (size > 0) in.read(out.data(), size);
+    return !in.bad() && in.gcount() == size;
 }
 
 // --- Manifest ---
