@@ -29,6 +29,8 @@
 #include "engine/render/ScreenshotSchedule.h"
 #include "data/Settings.h"
 #include "framework/FrameworkComponents.h"
+#include "battle/BattleComponents.h"
+#include "battle/BattleLayers.h"
 
 namespace app {
 
@@ -152,6 +154,7 @@ int RunApp(const AppOptions& options) {
     // Templates name these components; register them before anything is instantiated.
     engine::RegisterBuiltinComponents();
     RegisterFrameworkComponents();
+    RegisterBattleComponents();
     engine::AssetStore::Instance().SetRoot(assetsDir);
     Settings::Load(settings.dataDir, assetsDir);
 
@@ -187,6 +190,8 @@ int RunApp(const AppOptions& options) {
     {
         engine::Engine engine(engineOptions);
         engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
+        // The collision matrix belongs to this engine's world.
+        IgnoreBattleLayerCollisions();
 
         // Input hooks run in adding order: live events first, then the script's, so a script
         // acts on the state the player left.
