@@ -31,6 +31,9 @@
 #include "framework/FrameworkComponents.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
+#include "flow/presentation/Effect.h"
+#include "flow/presentation/FontChange.h"
+#include "flow/presentation/MainCamera.h"
 
 namespace app {
 
@@ -155,6 +158,9 @@ int RunApp(const AppOptions& options) {
     engine::RegisterBuiltinComponents();
     RegisterFrameworkComponents();
     RegisterBattleComponents();
+    MainCamera::RegisterTemplateType();
+    Effect::RegisterTemplateType();
+    FontChange::RegisterTemplateType();
     engine::AssetStore::Instance().SetRoot(assetsDir);
     Settings::Load(settings.dataDir, assetsDir);
 
