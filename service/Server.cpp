@@ -139,6 +139,9 @@ httplib::Server::Handler Guarded(
 
 GameService::GameService(ServiceConfig config)
     : m_config(std::move(config)), m_server(std::make_unique<httplib::Server>()) {
+    // Headers and body go out as two writes; without this, Nagle holds the body until the
+    // client's delayed acknowledgement (about 26 ms for every request on a kept-alive link).
+    m_server->set_tcp_nodelay(true);
     Route();
 }
 
