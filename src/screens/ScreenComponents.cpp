@@ -1,0 +1,47 @@
+#include "screens/ScreenComponents.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "screens/UIBlur.h"
+#include "screens/UIClose.h"
+#include "screens/UICommon.h"
+#include "screens/UILoading.h"
+#include "screens/UIStaticText.h"
+#include "screens/UIUpgrade.h"
+
+namespace {
+
+template <class T>
+void RegisterScreen(const std::string& type) {
+    engine::ComponentRegistry::Register(
+        type, [](engine::GameObject& owner, const nlohmann::json&, std::string*) {
+            return static_cast<engine::Component*>(owner.AddComponent<T>());
+        });
+}
+
+}  // namespace
+
+void RegisterScreenComponents() {
+    RegisterScreen<UIBlur>("UIBlur");
+    RegisterScreen<UILoading>("UILoading");
+    RegisterScreen<UICommon>("UICommon");
+    RegisterScreen<UIClose>("UIClose");
+    RegisterScreen<UIUpgrade>("UIUpgrade");
+    // Their behaviour comes with their own classes; until then they show and hide as screens.
+    for (const char* type :
+         {"UITop",         "UIScoreBoard", "UIAskExtraLife",   "UILevelClear", "UISwipe",
+          "UIPause",       "UICannon",     "UITitle",          "UIMenu",       "UISkin",
+          "UISkinInfo",    "UIOption",     "UIOptionLanguage", "UIGDPR",       "UICoinCollect",
+          "UIReview",      "UIAccount",    "UIReward",         "UISpeedLevel", "UICoinLife",
+          "UIPauseButton", "UIUpdate"})
+        RegisterScreen<UIBase>(type);
+    engine::ComponentRegistry::Register(
+        "UIStaticText",
+        [](engine::GameObject& owner, const nlohmann::json& properties,
+           std::string* error) -> engine::Component* {
+            auto* label = owner.AddComponent<UIStaticText>();
+            return label->Configure(properties, error) ? label : nullptr;
+        });
+}

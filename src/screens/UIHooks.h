@@ -1,0 +1,43 @@
+#pragma once
+// What the screens ask of managers that live in other layers (scene flow, sound, consent,
+// offline earnings, inbox, review). Each owner installs its answer when it is created; until
+// then the defaults below apply, so the screens run on their own in tests and tools.
+#include <functional>
+#include <string>
+
+#include "framework/ScenePlayState.h"
+
+struct UIHooks {
+    // The scene flow's current state; default ScenePlayStateNone.
+    static inline std::function<ScenePlayState()> currentScenePlayState;
+    // Plays an interface one-shot sound by its sound name ("popup_nomal"); default silent.
+    static inline std::function<void(const std::string& soundName)> playOneShot;
+
+    // Conditions of the event-popup chain's steps; default "not due".
+    // The consent question is still open and the country asks for it.
+    static inline std::function<bool()> canGDPRPopupOpen;
+    // Connected, with more than 15 minutes of offline earnings waiting.
+    static inline std::function<bool()> canOfflineGetCoinPopupOpen;
+    // Connected, and the inbox holds rewards.
+    static inline std::function<bool()> canInBoxPopupOpen;
+    // The review prompt is due.
+    static inline std::function<bool()> canReviewPopupOpen;
+
+    static ScenePlayState CurrentScenePlayState() {
+        return currentScenePlayState ? currentScenePlayState() : ScenePlayState::ScenePlayStateNone;
+    }
+    static void PlayOneShot(const std::string& soundName) {
+        if (playOneShot) playOneShot(soundName);
+    }
+    static bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
+
+    // Back to the defaults (tests).
+    static void Reset() {
+        currentScenePlayState = nullptr;
+        playOneShot = nullptr;
+        canGDPRPopupOpen = nullptr;
+        canOfflineGetCoinPopupOpen = nullptr;
+        canInBoxPopupOpen = nullptr;
+        canReviewPopupOpen = nullptr;
+    }
+};
