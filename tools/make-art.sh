@@ -8,6 +8,7 @@ svg_dir=${1:-"$root/build-tools/art"}
 out="$root/assets/Textures"
 rm -rf "$svg_dir"
 python3 "$root/tools/art/art.py" "$svg_dir"
+python3 "$root/tools/art/fx_art.py" "$svg_dir"
 mkdir -p "$out"
 for svg in "$svg_dir"/*.svg; do
     name=$(basename "$svg" .svg)

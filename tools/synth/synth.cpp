@@ -2,230 +2,22 @@
 //
 //   synth OUTPUT_DIR
 //
-// Everything is computed from the definitions below with a fixed-seed noise generator and no
-// clock or environment input, so a run writes the same bytes every time.
-#include <algorithm>
+// Everything is computed from the definitions below (and those of interface_sounds.cpp) with a
+// fixed-seed noise generator and no clock or environment input, so a run writes the same bytes
+// every time.
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Dsp.h"
+#include "Sounds.h"
+
 namespace {
 
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
-
-using Buffer = std::vector<double>;
-
-std::size_t Samples(double seconds) {
-    return static_cast<std::size_t>(std::lround(seconds * kRate));
-}
-
-double MidiToHz(double midi) {
-    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
-}
-
-// "C4", "F#5", "Bb3" to a MIDI note number (C4 = 60).
-int NoteNumber(const std::string& name) {
-    static const int kPitch[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.empty() || name[0] < 'A' || name[0] > 'G') throw std::invalid_argument("note " + name);
-    int pc = kPitch[name[0] - 'A'];
-    std::size_t at = 1;
-    if (at < name.size() && name[at] == '#')
-        ++pc, ++at;
-    else if (at < name.size() && name[at] == 'b')
-        --pc, ++at;
-    if (at >= name.size()) throw std::invalid_argument("octave missing in " + name);
-    return 12 * (std::stoi(name.substr(at)) + 1) + pc;
-}
-
-// xorshift32: cheap, and the same sequence everywhere.
-struct Noise {
-    std::uint32_t state;
-    double Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<double>(state) / 2147483648.0 - 1.0;
-    }
-};
-
-// Chamberlin state-variable filter; stable for cutoffs well below a sixth of the rate.
-struct Filter {
-    enum class Kind { Low, Band, High } kind = Kind::Low;
-    double q = 1.0;  // damping: 2 is very soft, 0.5 is resonant
-    double low = 0, band = 0;
-    double Run(double in, double cutoff) {
-        double f = 2.0 * std::sin(kPi * std::min(cutoff, kRate / 6.0) / kRate);
-        low += f * band;
-        double high = in - low - q * band;
-        band += f * high;
-        return kind == Kind::Low ? low : kind == Kind::Band ? band : high;
-    }
-};
-
-enum class Wave { Sine, Square, Triangle, Saw };
-
-// Smooths the jump of a square or saw over one sample either side (polyBLEP), which keeps
-// their harmonics above half the sample rate from folding back as off-key whistles.
-double Blep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
-}
-
-// One sample of the wave at phase 0..1, dt being the phase step per sample.
-double Shape(Wave w, double phase, double duty, double dt) {
-    switch (w) {
-        case Wave::Sine:
-            return std::sin(2.0 * kPi * phase);
-        case Wave::Square: {
-            double down = phase + 1.0 - duty;
-            return (phase < duty ? 1.0 : -1.0) + Blep(phase, dt) -
-                   Blep(down - std::floor(down), dt);
-        }
-        case Wave::Triangle:
-            return 4.0 * std::fabs(phase - 0.5) - 1.0;
-        case Wave::Saw:
-            return 2.0 * phase - 1.0 - Blep(phase, dt);
-    }
-    return 0.0;
-}
-
-// Amplitude over a note: a linear attack, an exponential decay (time constant `decay`, none
-// when 0) and a linear release at the end, so no note starts or stops with a click.
-struct Envelope {
-    double attack = 0.004;
-    double decay = 0.0;
-    double release = 0.01;
-    double At(double t, double duration) const {
-        double a = attack > 0 ? std::min(1.0, t / attack) : 1.0;
-        double d = decay > 0 ? std::exp(-t / decay) : 1.0;
-        double r = release > 0 ? std::clamp((duration - t) / release, 0.0, 1.0) : 1.0;
-        return a * d * r;
-    }
-};
-
-struct Tone {
-    double start = 0, duration = 0.1;  // seconds
-    double from = 440, to = 0;         // Hz; `to` > 0 glides exponentially over the note
-    Wave wave = Wave::Square;
-    double duty = 0.5;
-    Envelope env;
-    double gain = 0.5;
-    double vibratoHz = 0, vibratoCents = 0;
-};
-
-// Adds a tone; in a loop buffer (wrap) whatever runs past the end comes back at the start.
-void Add(Buffer& out, const Tone& n, bool wrap = false) {
-    std::size_t first = Samples(n.start), count = Samples(n.duration);
-    double phase = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double f = n.to > 0 ? n.from * std::pow(n.to / n.from, t / n.duration) : n.from;
-        if (n.vibratoCents > 0)
-            f *= std::pow(2.0, n.vibratoCents / 1200.0 * std::sin(2.0 * kPi * n.vibratoHz * t));
-        double v = Shape(n.wave, phase, n.duty, f / kRate) * n.env.At(t, n.duration) * n.gain;
-        phase += f / kRate;
-        phase -= std::floor(phase);
-        std::size_t at = first + i;
-        if (wrap)
-            at %= out.size();
-        else if (at >= out.size())
-            break;
-        out[at] += v;
-    }
-}
-
-struct Hiss {
-    double start = 0, duration = 0.1;
-    Filter::Kind kind = Filter::Kind::Band;
-    double from = 2000, to = 0;  // cutoff, Hz; `to` > 0 sweeps exponentially
-    double q = 1.0;
-    Envelope env;
-    double gain = 0.5;
-    std::uint32_t seed = 1;
-};
-
-void Add(Buffer& out, const Hiss& h, bool wrap = false) {
-    Noise noise{h.seed * 2654435761u + 1u};
-    Filter filter{h.kind, h.q};
-    std::size_t first = Samples(h.start), count = Samples(h.duration);
-    for (std::size_t i = 0; i < count; ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double cutoff = h.to > 0 ? h.from * std::pow(h.to / h.from, t / h.duration) : h.from;
-        double v = filter.Run(noise.Next(), cutoff) * h.env.At(t, h.duration) * h.gain;
-        std::size_t at = first + i;
-        if (wrap)
-            at %= out.size();
-        else if (at >= out.size())
-            break;
-        out[at] += v;
-    }
-}
-
-// Low-pass over the whole buffer. A loop is filtered twice round and the second pass kept, so
-// its end flows into its start without a step.
-void Soften(Buffer& b, double cutoff, bool loop) {
-    Filter f{Filter::Kind::Low, 1.2};
-    if (loop)
-        for (double v : b) f.Run(v, cutoff);
-    for (double& v : b) v = f.Run(v, cutoff);
-}
-
-void Normalize(Buffer& b, double peak) {
-    double m = 0;
-    for (double v : b) m = std::max(m, std::fabs(v));
-    if (m > 0)
-        for (double& v : b) v *= peak / m;
-}
-
-// Ramps the last milliseconds of an effect to silence, whatever filters left ringing.
-void FadeTail(Buffer& b, double seconds) {
-    std::size_t n = std::min(b.size(), Samples(seconds));
-    for (std::size_t i = 0; i < n; ++i)
-        b[b.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(n);
-}
-
-void Put(std::vector<unsigned char>& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void WriteWav(const std::string& path, const Buffer& b) {
-    std::vector<unsigned char> out;
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    std::uint32_t data = static_cast<std::uint32_t>(b.size() * 2);
-    tag("RIFF");
-    Put(out, 36 + data, 4);
-    tag("WAVE");
-    tag("fmt ");
-    Put(out, 16, 4);
-    Put(out, 1, 2);  // PCM
-    Put(out, 1, 2);  // mono
-    Put(out, kRate, 4);
-    Put(out, kRate * 2, 4);
-    Put(out, 2, 2);
-    Put(out, 16, 2);
-    tag("data");
-    Put(out, data, 4);
-    for (double v : b) {
-        long s = std::lround(std::clamp(v, -1.0, 1.0) * 32767.0);
-        Put(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(s)) & 0xffffu, 2);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) throw std::runtime_error("cannot write " + path);
-}
+using namespace synth;
 
 // --- Effects ---------------------------------------------------------------------------------
 
@@ -673,11 +465,6 @@ const Song kSongs[] = {
      "r.o.r.o.r.o.f.o."},
 };
 
-struct Effect {
-    const char* name;
-    Buffer (*make)();
-};
-
 const Effect kEffects[] = {
     {"button_click", ButtonClick},
     {"coin_pickup", CoinPickup},
@@ -700,7 +487,9 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     try {
-        for (const Effect& e : kEffects) {
+        std::vector<Effect> effects(std::begin(kEffects), std::end(kEffects));
+        for (const Effect& e : InterfaceSounds()) effects.push_back(e);
+        for (const Effect& e : effects) {
             Buffer b = e.make();
             FadeTail(b, 0.003);
             WriteWav(dir + "/" + e.name + ".wav", b);
