@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -28,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenshotSchedule.h"
 #include "data/Settings.h"
+#include "flow/StartupScene.h"
 #include "framework/FrameworkComponents.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
@@ -226,6 +228,9 @@ int RunApp(const AppOptions& options) {
             return options.frames && engine.GetTime().frameCount >= *options.frames;
         };
         try {
+            // The game's scene; its root object starts the game as it wakes.
+            if (!StartupScene::Build(engine.GetScene()))
+                throw std::runtime_error("the game's scene can't be built");
             if (options.headless) {
                 while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone())
                     engine.RunSimulatedFrame();

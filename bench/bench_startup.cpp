@@ -1,0 +1,195 @@
+// The start of the game, headless, from building the scene to the lobby: what the app does when
+// it runs, in process, on the simulated clock. Each frame first lets the asset store's worker
+// finish what was asked, so the frame count is the same in every run and the wall time is the
+// work itself, not the race between the clock and the worker.
+//
+// BM_FirstStart starts on an empty data folder (a new profile); BM_ReturningStart on a folder a
+// first start left (the saved profile). Both report, from the same run:
+//   frames        = simulated frames to the lobby
+//   tables_share  = wall time of the two table phases / the whole start
+//   assets_share  = wall time of the intro's loading (screens, pools, sounds, fonts) / the whole
+//   other_share   = the rest: managers, sign-in, profile and configuration, the intro's fade
+// There is no game-service, so the time and the country take their fallbacks at once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "battle/BattleComponents.h"
+#include "data/GameInfo.h"
+#include "data/LocalDataStorage.h"
+#include "data/Settings.h"
+#include "data/TableManager.h"
+#include "engine/BuiltinComponents.h"
+#include "engine/Engine.h"
+#include "engine/RunSettings.h"
+#include "engine/assets/AssetStore.h"
+#include "flow/ScenePlayStateManager.h"
+#include "flow/StartupScene.h"
+#include "flow/presentation/Effect.h"
+#include "flow/presentation/FontChange.h"
+#include "flow/presentation/MainCamera.h"
+#include "framework/FrameworkComponents.h"
+#include "framework/ResourcesLoader.h"
+#include "screens/UIHooks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Far more than a start needs; a start that takes this long is broken.
+constexpr int kFrameLimit = 20000;
+
+class DataFolder {
+public:
+    DataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "bench-startup-XXXXXX").string();
+        if (mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~DataFolder() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct Phases {
+    bool reached = false;
+    int frames = 0;
+    double total = 0, tables = 0, assets = 0;
+};
+
+// One start of the game to the lobby on `dataDir`.
+Phases StartOnce(const std::string& dataDir) {
+    engine::RunSettings run;
+    run.headless = true;
+    run.dataDir = dataDir;
+    engine::RunSettings::Set(run);
+    const std::string assets = engine::AssetStore::DefaultRoot();
+    engine::AssetStore::Instance().SetRoot(assets);
+    engine::AssetStore::Instance().ClearCache();  // every start reads its files again
+    Settings::Load(dataDir, assets);
+
+    Phases phases;
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> firstTables, secondTablesStart, intro;
+    {
+        engine::Engine engine;
+        StartupScene::Build(engine.GetScene());
+        ScenePlayStateManager* flow = ScenePlayStateManager::Instance();
+        for (int frame = 1; frame <= kFrameLimit; ++frame) {
+            engine::AssetStore::Instance().WaitIdle();
+            engine.RunSimulatedFrame();
+            const Clock::time_point now = Clock::now();
+            if (!firstTables && TableManager::tableFirstTotalCount > 0 &&
+                TableManager::isFirstDone())
+                firstTables = now;
+            if (!secondTablesStart && TableManager::tableTotalCount > 0) secondTablesStart = now;
+            const ScenePlayState state = flow->GetScenePlayState();
+            if (!intro && state == ScenePlayState::ScenePlayStateIntro) intro = now;
+            // The intro's loading ends where its fade begins: the loader has nothing left.
+            if (intro && !phases.assets &&
+                (ResourcesLoader::Instance()->isDone() ||
+                 state == ScenePlayState::ScenePlayStateLobby))
+                phases.assets = std::chrono::duration<double>(now - *intro).count();
+            if (state == ScenePlayState::ScenePlayStateLobby) {
+                phases.reached = true;
+                phases.frames = frame;
+                break;
+            }
+        }
+        phases.total = std::chrono::duration<double>(Clock::now() - start).count();
+        if (firstTables && secondTablesStart && intro)
+            phases.tables = std::chrono::duration<double>(*firstTables - start).count() +
+                            std::chrono::duration<double>(*intro - *secondTablesStart).count();
+    }
+    LocalDataStorage::Close();
+    TableManager::Reset();
+    UIHooks::Reset();
+    GameInfo::account = Account();
+    GameInfo::configInfo = ConfigInfo();
+    GameInfo::isNewUser = false;
+    return phases;
+}
+
+void RegisterTemplateTypes() {
+    engine::RegisterBuiltinComponents();
+    RegisterFrameworkComponents();
+    RegisterBattleComponents();
+    MainCamera::RegisterTemplateType();
+    Effect::RegisterTemplateType();
+    FontChange::RegisterTemplateType();
+}
+
+void Report(benchmark::State& state, const Phases& sum, int starts) {
+    if (starts == 0 || sum.total <= 0) return;
+    state.counters["frames"] = static_cast<double>(sum.frames) / starts;
+    state.counters["tables_share"] = sum.tables / sum.total;
+    state.counters["assets_share"] = sum.assets / sum.total;
+    state.counters["other_share"] = (sum.total - sum.tables - sum.assets) / sum.total;
+}
+
+void Accumulate(Phases& sum, const Phases& one) {
+    sum.frames += one.frames;
+    sum.total += one.total;
+    sum.tables += one.tables;
+    sum.assets += one.assets;
+}
+
+void BM_FirstStart(benchmark::State& state) {
+    RegisterTemplateTypes();
+    Phases sum;
+    int starts = 0;
+    for (auto _ : state) {
+        // Making and removing the folder is not part of a start.
+        state.PauseTiming();
+        auto folder = std::make_unique<DataFolder>();
+        state.ResumeTiming();
+        const Phases one = StartOnce(folder->path());
+        state.PauseTiming();
+        folder.reset();
+        state.ResumeTiming();
+        if (!one.reached) {
+            state.SkipWithError("the start did not reach the lobby");
+            break;
+        }
+        Accumulate(sum, one);
+        ++starts;
+    }
+    Report(state, sum, starts);
+}
+BENCHMARK(BM_FirstStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReturningStart(benchmark::State& state) {
+    RegisterTemplateTypes();
+    DataFolder folder;
+    if (!StartOnce(folder.path()).reached) {
+        state.SkipWithError("the first start did not reach the lobby");
+        return;
+    }
+    Phases sum;
+    int starts = 0;
+    for (auto _ : state) {
+        const Phases one = StartOnce(folder.path());
+        if (!one.reached) {
+            state.SkipWithError("the start did not reach the lobby");
+            break;
+        }
+        Accumulate(sum, one);
+        ++starts;
+    }
+    Report(state, sum, starts);
+}
+BENCHMARK(BM_ReturningStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,101 @@
+#include "flow/ScenePlayStateManager.h"
+
+#include <map>
+#include <utility>
+
+#include "engine/Transform.h"
+#include "flow/ScenePlayStateFail.h"
+#include "flow/ScenePlayStateIntro.h"
+#include "flow/ScenePlayStateLobby.h"
+#include "flow/ScenePlayStatePlay.h"
+#include "flow/ScenePlayStateReadyToNextLevel.h"
+#include "flow/ScenePlayStateRetry.h"
+#include "flow/ScenePlayStateSuccess.h"
+#include "framework/StateActionDelegate.h"
+#include "screens/UIHooks.h"
+
+namespace {
+
+ScenePlayStateManager::BattleHooks& InstalledHooks() {
+    static ScenePlayStateManager::BattleHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void ScenePlayStateManager::SetBattleHooks(BattleHooks hooks) {
+    InstalledHooks() = std::move(hooks);
+}
+
+const ScenePlayStateManager::BattleHooks& ScenePlayStateManager::Hooks() {
+    return InstalledHooks();
+}
+
+void ScenePlayStateManager::Kel_OnAwake() {
+    DontDestroyOnLoad();
+    RegisterState();
+    // The back key's quit confirmation depends on the state the flow is in.
+    UIHooks::currentScenePlayState = [] {
+        ScenePlayStateManager* flow = ExistingInstance();
+        return flow ? flow->GetScenePlayState() : ScenePlayState::ScenePlayStateNone;
+    };
+}
+
+void ScenePlayStateManager::Kel_OnDestroy() {
+    UIHooks::currentScenePlayState = nullptr;
+    _stateManager.reset();
+}
+
+void ScenePlayStateManager::RegisterState() {
+    _stateManager = std::make_unique<StateManager>();
+    std::map<StateValue, std::shared_ptr<FSMBase>> table;
+    table[ScenePlayState::ScenePlayStateIntro] = std::make_shared<ScenePlayStateIntro>();
+    table[ScenePlayState::ScenePlayStateLobby] = std::make_shared<ScenePlayStateLobby>();
+    table[ScenePlayState::ScenePlayStatePlay] = std::make_shared<ScenePlayStatePlay>();
+    table[ScenePlayState::ScenePlayStateFail] = std::make_shared<ScenePlayStateFail>();
+    table[ScenePlayState::ScenePlayStateSuccess] = std::make_shared<ScenePlayStateSuccess>();
+    table[ScenePlayState::ScenePlayStateReadyToNextLevel] =
+        std::make_shared<ScenePlayStateReadyToNextLevel>();
+    table[ScenePlayState::ScenePlayStateRetry] = std::make_shared<ScenePlayStateRetry>();
+    _stateManager->SetStateData(this, std::move(table));
+}
+
+void ScenePlayStateManager::SetState(StateValue currentState) {
+    if (_stateManager) _stateManager->SetState(currentState);
+}
+
+StateValue ScenePlayStateManager::GetState() const {
+    return _stateManager ? _stateManager->GetState()
+                         : StateValue(ScenePlayState::ScenePlayStateNone);
+}
+
+void ScenePlayStateManager::Reset() {
+    if (!_stateManager) return;
+    _stateManager->Reset();
+    _stateManager.reset();
+}
+
+ScenePlayState ScenePlayStateManager::GetScenePlayState() const {
+    const StateValue state = GetState();
+    return state.Is<ScenePlayState>() ? state.As<ScenePlayState>()
+                                      : ScenePlayState::ScenePlayStateNone;
+}
+
+void ScenePlayStateManager::ReceviedMessage(Message message, const std::any&) {
+    switch (message) {
+        case Message::LevelClear:
+            SetState(ScenePlayState::ScenePlayStateSuccess);
+            break;
+        case Message::PlayerDie:
+            SetState(ScenePlayState::ScenePlayStateFail);
+            break;
+        default:
+            break;
+    }
+}
+
+bool ScenePlayStateManager::IsPointerOverUIObject(engine::Vector2 screenPosition) const {
+    StateActionDelegate* forwarder =
+        _stateManager ? _stateManager->GetStateActionDelegate() : nullptr;
+    return forwarder && forwarder->IsPointerOverUIObject(screenPosition);
+}

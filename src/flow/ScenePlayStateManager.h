@@ -1,0 +1,81 @@
+#pragma once
+// The scene flow: the game's top-level state machine, one state object per ScenePlayState
+// value (intro, lobby, play, fail, success, ready-to-next-level, retry). Created by the root
+// object with no current state; the start-up sets the intro once every table has loaded.
+//
+// Balls and the ball spawner tell it of a hit on the cannon (PlayerDie → fail) and of a
+// cleared level (LevelClear → success); every other message is ignored.
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "framework/IObserver.h"
+#include "framework/IStateManager.h"
+#include "framework/MnSingleton.h"
+#include "framework/ScenePlayState.h"
+#include "framework/StateManager.h"
+
+namespace engine {
+class GameObject;
+}
+class BackGround;
+
+class ScenePlayStateManager : public MnSingleton<ScenePlayStateManager>,
+                              public IStateManager,
+                              public IObserver {
+public:
+    // What the scene flow asks of the cannon, the ball spawner, the battle record and the ads.
+    // Those layers install their answers when they start; an empty slot is skipped, so the
+    // flow runs (and is tested) without them.
+    struct BattleHooks {
+        // CharacterManager: start loading the cannon; the loaded cannon's object (none while
+        // it has not loaded).
+        std::function<void(int characterIndex)> LoadCharacterAsync;
+        std::function<engine::GameObject*(int characterIndex)> GetPlayer;
+        // BallSpawnManager.ChangeToBallResources(last, next, completion); a missing completion
+        // is allowed (the intro's call).
+        std::function<void(int lastBackgroundIndex, int newBackgroundIndex,
+                           std::function<void()> completed)>
+            ChangeToBallResources;
+        // GameInfo::battleInfo = a new battle record for that background and cannon.
+        std::function<void(BackGround* background, engine::GameObject* player)> CreateBattleInfo;
+        // battleInfo.IsUseRetry = false.
+        std::function<void()> ClearUseRetry;
+        // battleInfo.lastSoundIndex; without it the flow keeps the index itself.
+        std::function<int&()> LastSoundIndex;
+        // PlayerStateManager.SetState(PlayerStateLobbyIdle).
+        std::function<void()> SetPlayerLobbyIdle;
+        // Kel_AdmobManager.Initialize() and ShowBanner() (the banner puts nothing on screen).
+        std::function<void()> InitializeAds;
+        std::function<void()> ShowBanner;
+    };
+    static void SetBattleHooks(BattleHooks hooks);
+    static const BattleHooks& Hooks();
+
+    std::unique_ptr<StateManager> _stateManager;
+
+    // Marks itself persistent, builds the table and tells the screens how to read the state.
+    void Kel_OnAwake() override;
+    void Kel_OnDestroy() override;
+
+    // --- IStateManager ---
+    void RegisterState() override;
+    // Exit of the current state, then the enter of the new one (see StateManager::SetState).
+    // Nothing after Reset.
+    void SetState(StateValue currentState) override;
+    // ScenePlayStateNone before the first state and after Reset.
+    StateValue GetState() const override;
+    void Reset() override;
+    std::string GetStateName() const override { return "ScenePlayState"; }
+    engine::Transform* GetTransform() override { return &transform(); }
+
+    // --- IObserver ---
+    void ReceviedMessage(Message message, const std::any& customData) override;
+
+    // The current state as the enumeration.
+    ScenePlayState GetScenePlayState() const;
+    // An interface element is under the screen point, as the forwarding object sees it.
+    bool IsPointerOverUIObject(engine::Vector2 screenPosition) const;
+};
