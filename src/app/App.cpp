@@ -25,6 +25,7 @@
 #include "engine/Trace.h"
 #include "engine/BuiltinComponents.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/net/HttpClient.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenshotSchedule.h"
@@ -232,8 +233,14 @@ int RunApp(const AppOptions& options) {
             if (!StartupScene::Build(engine.GetScene()))
                 throw std::runtime_error("the game's scene can't be built");
             if (options.headless) {
-                while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone())
+                while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone()) {
+                    // The simulated clock waits for the workers, so a headless run with a seed
+                    // takes the same frames every time however fast files and answers come.
+                    engine::AssetStore::Instance().WaitIdle();
+                    if (engine::HttpClient::Instance().Pending() > 0)
+                        engine::HttpClient::Instance().WaitIdle(engine::HttpClient::kDefaultTimeout);
                     engine.RunSimulatedFrame();
+                }
             } else {
                 FrameLimiter limiter;
                 const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
