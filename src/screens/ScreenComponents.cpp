@@ -8,7 +8,14 @@
 #include "screens/UIClose.h"
 #include "screens/UICommon.h"
 #include "screens/UILoading.h"
+#include "screens/UIMenu.h"
+#include "screens/UIPause.h"
+#include "screens/UIPauseButton.h"
 #include "screens/UIStaticText.h"
+#include "screens/UISwipe.h"
+#include "screens/UITitle.h"
+#include "screens/UITop.h"
+#include "screens/UITutorial.h"
 #include "screens/UIUpgrade.h"
 
 namespace {
@@ -29,13 +36,18 @@ void RegisterScreenComponents() {
     RegisterScreen<UICommon>("UICommon");
     RegisterScreen<UIClose>("UIClose");
     RegisterScreen<UIUpgrade>("UIUpgrade");
+    RegisterScreen<UITitle>("UITitle");
+    RegisterScreen<UIMenu>("UIMenu");
+    RegisterScreen<UITop>("UITop");
+    RegisterScreen<UIPauseButton>("UIPauseButton");
+    RegisterScreen<UIPause>("UIPause");
+    RegisterScreen<UISwipe>("UISwipe");
+    RegisterScreen<UITutorial>("UITutorial");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UITop",         "UIScoreBoard", "UIAskExtraLife",   "UILevelClear", "UISwipe",
-          "UIPause",       "UICannon",     "UITitle",          "UIMenu",       "UISkin",
-          "UISkinInfo",    "UIOption",     "UIOptionLanguage", "UIGDPR",       "UICoinCollect",
-          "UIReview",      "UIAccount",    "UIReward",         "UISpeedLevel", "UICoinLife",
-          "UIPauseButton", "UIUpdate"})
+         {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin", "UISkinInfo",
+          "UIOption", "UIOptionLanguage", "UIGDPR", "UICoinCollect", "UIReview", "UIAccount",
+          "UIReward", "UISpeedLevel", "UICoinLife", "UIUpdate"})
         RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIStaticText",
