@@ -1,6 +1,7 @@
 #!/bin/sh
 # Draws the game's art: tools/art/art.py writes SVG files, rsvg-convert turns each into a PNG
-# in assets/Textures. Same bytes on every run.
+# in assets/Textures; tools/art/templates.py writes the templates that place the cannons' and
+# backgrounds' parts. Same bytes on every run.
 #   tools/make-art.sh [SVG_DIR]    (default: build-tools/art under the repository)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,3 +16,4 @@ for svg in "$svg_dir"/*.svg; do
     rsvg-convert --format=png --output="$out/$name.png" "$svg"
 done
 ls "$svg_dir" | wc -l | xargs printf "%s textures in assets/Textures\n"
+python3 "$root/tools/art/templates.py" "$root/assets"

@@ -3,13 +3,17 @@
 
     art.py OUTPUT_DIR
 
-Every picture is drawn from the shapes and colours below. The few scattered details (stars,
-clouds) come from a seeded generator, so the output is the same on every run.
+Every picture is drawn from the shapes and colours below and in cannons.py (the twelve cannons'
+parts) and scenes.py (the fifteen backgrounds and their skin cards). The scattered details
+(stars, clouds, tufts) come from seeded generators, so the output is the same on every run.
 """
 import math
 import os
-import random
 import sys
+
+import cannons
+import scenes
+from shapes import INK  # outlines and faces
 
 # Ball colours: body, highlight, shade, outline.
 BALL_COLOURS = {
@@ -23,7 +27,6 @@ BALL_COLOURS = {
 # Ball sizes (the ball table's index 1..4) and their diameters in pixels (100 px = 1 unit).
 BALL_SIZES = {"s": 100, "m": 140, "l": 190, "x": 250}
 
-INK = "#363D5A"  # outlines and faces
 
 
 def svg(width, height, body, view=None):
@@ -78,75 +81,6 @@ def face(diameter, mood):
     return svg(diameter, diameter, features, "0 0 100 100")
 
 
-# Cannon colours: main, light, dark.
-CANNON_COLOURS = {
-    1: ("#4F8FE0", "#9CC6FF", "#2C5A9E"),  # blue
-    2: ("#E25B5B", "#FFA3A3", "#9E2F35"),  # red
-    3: ("#3FB58A", "#98EBC8", "#1F7555"),  # green
-}
-
-
-def cannon_body(colour):
-    main, light, dark = CANNON_COLOURS[colour]
-    return svg(240, 140, f"""
-<defs>
-  <linearGradient id="hull" x1="0" y1="0" x2="0" y2="1">
-    <stop offset="0" stop-color="{light}"/>
-    <stop offset="0.45" stop-color="{main}"/>
-    <stop offset="1" stop-color="{dark}"/>
-  </linearGradient>
-  <radialGradient id="dome" cx="100" cy="30" r="70" gradientUnits="userSpaceOnUse">
-    <stop offset="0" stop-color="{light}"/>
-    <stop offset="1" stop-color="{main}"/>
-  </radialGradient>
-</defs>
-<path d="M 70 64 A 50 50 0 0 1 170 64 Z" fill="url(#dome)" stroke="{INK}" stroke-width="5"
-      stroke-linejoin="round"/>
-<rect x="104" y="20" width="32" height="10" rx="4" fill="{dark}" opacity="0.6"/>
-<path d="M 22 64 L 218 64 Q 230 64 228 76 L 220 116 Q 218 126 206 126 L 34 126 Q 22 126 20 116
-         L 12 76 Q 10 64 22 64 Z" fill="url(#hull)" stroke="{INK}" stroke-width="5"
-      stroke-linejoin="round"/>
-<rect x="26" y="84" width="188" height="12" rx="6" fill="#FFFFFF" opacity="0.8"/>
-<rect x="26" y="84" width="188" height="12" rx="6" fill="none" stroke="{INK}" stroke-width="2.5"/>
-<circle cx="40" cy="110" r="4" fill="{INK}" opacity="0.6"/>
-<circle cx="120" cy="110" r="4" fill="{INK}" opacity="0.6"/>
-<circle cx="200" cy="110" r="4" fill="{INK}" opacity="0.6"/>
-<path d="M 30 70 L 210 70" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round"
-      opacity="0.5"/>""")
-
-
-def cannon_barrel(colour):
-    main, light, dark = CANNON_COLOURS[colour]
-    # Points up; its pivot (the picture's centre) sits on the dome.
-    return svg(64, 140, f"""
-<defs>
-  <linearGradient id="tube" x1="0" y1="0" x2="1" y2="0">
-    <stop offset="0" stop-color="{dark}"/>
-    <stop offset="0.35" stop-color="{light}"/>
-    <stop offset="1" stop-color="{dark}"/>
-  </linearGradient>
-</defs>
-<rect x="14" y="18" width="36" height="116" rx="8" fill="url(#tube)" stroke="{INK}"
-      stroke-width="5"/>
-<path d="M 4 6 L 60 6 L 52 30 L 12 30 Z" fill="url(#tube)" stroke="{INK}" stroke-width="5"
-      stroke-linejoin="round"/>
-<rect x="14" y="52" width="36" height="10" fill="{main}" stroke="{INK}" stroke-width="3"/>
-<rect x="14" y="92" width="36" height="10" fill="{main}" stroke="{INK}" stroke-width="3"/>
-<rect x="16" y="9" width="32" height="5" rx="2.5" fill="{INK}" opacity="0.6"/>""")
-
-
-def cannon_wheel():
-    spokes = "\n".join(
-        f'<rect x="29" y="10" width="6" height="44" rx="3" fill="#5B6585" '
-        f'transform="rotate({a} 32 32)"/>' for a in (0, 60, 120))
-    return svg(64, 64, f"""
-<circle cx="32" cy="32" r="29" fill="#2E3350" stroke="{INK}" stroke-width="4"/>
-<circle cx="32" cy="32" r="21" fill="#C9CFE4"/>
-{spokes}
-<circle cx="32" cy="32" r="8" fill="#8A93B5" stroke="{INK}" stroke-width="3"/>
-<circle cx="32" cy="32" r="2.5" fill="{INK}"/>""")
-
-
 def bullet():
     return svg(24, 48, """
 <defs>
@@ -194,50 +128,6 @@ def coin():
          stroke-linejoin="round"/>
 <ellipse cx="32" cy="24" rx="11" ry="5" fill="#FFFFFF" opacity="0.6"
          transform="rotate(-35 32 24)"/>""")
-
-
-BACKGROUNDS = {
-    # top, middle, bottom, ground, detail
-    1: ("#5CB8F5", "#9ED8FF", "#DDF3FF", "#7FCF7A", "clouds"),
-    2: ("#7A5CC7", "#F08C8C", "#FFD9A0", "#D9826A", "clouds"),
-    3: ("#141A3D", "#2D2F6E", "#5B4E9E", "#3A3470", "stars"),
-}
-
-
-def background(index):
-    top, middle, bottom, ground, detail = BACKGROUNDS[index]
-    rng = random.Random(1000 + index)
-    extra = []
-    if detail == "stars":
-        for _ in range(70):
-            x, y = rng.uniform(8, 532), rng.uniform(8, 700)
-            r, o = rng.uniform(0.8, 2.4), rng.uniform(0.35, 0.95)
-            extra.append(f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{r:.2f}" fill="#FFFFFF" '
-                         f'opacity="{o:.2f}"/>')
-    else:
-        # One cloud per band of height, sides taking turns, so they never pile up.
-        for band in range(5):
-            side = 0 if (band + index) % 2 == 0 else 230
-            x, s = side + rng.uniform(70, 250), rng.uniform(0.7, 1.2)
-            y = 90 + band * 125 + rng.uniform(-25, 25)
-            extra.append(
-                f'<g transform="translate({x:.1f} {y:.1f}) scale({s:.2f})" fill="#FFFFFF" '
-                f'opacity="0.55"><ellipse cx="0" cy="0" rx="46" ry="18"/>'
-                f'<circle cx="-16" cy="-10" r="20"/><circle cx="14" cy="-14" r="24"/></g>')
-    extra = "\n".join(extra)
-    return svg(540, 960, f"""
-<defs>
-  <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">
-    <stop offset="0" stop-color="{top}"/>
-    <stop offset="0.55" stop-color="{middle}"/>
-    <stop offset="1" stop-color="{bottom}"/>
-  </linearGradient>
-</defs>
-<rect width="540" height="960" fill="url(#sky)"/>
-{extra}
-<path d="M 0 830 Q 135 790 270 820 T 540 810 L 540 960 L 0 960 Z" fill="{ground}"
-      opacity="0.55"/>
-<path d="M 0 870 Q 150 840 300 865 T 540 860 L 540 960 L 0 960 Z" fill="{ground}"/>""")
 
 
 def panel():
@@ -292,19 +182,15 @@ def pictures():
             yield f"ball_{size}_{colour}", ball(diameter, colour)
         for mood in (1, 2):
             yield f"face_{size}_{mood}", face(diameter, mood)
-    for colour in CANNON_COLOURS:
-        yield f"cannon_body_{colour}", cannon_body(colour)
-        yield f"cannon_barrel_{colour}", cannon_barrel(colour)
-    yield "cannon_wheel", cannon_wheel()
     yield "bullet_1", bullet()
     yield "bullet_band_1", bullet_band()
     yield "coin", coin()
-    for index in BACKGROUNDS:
-        yield f"bg_{index}", background(index)
     yield "ui_panel", panel()
     for name in BUTTON_COLOURS:
         yield f"ui_button_{name}", button(name)
     yield "shadow", shadow()
+    yield from cannons.pictures()
+    yield from scenes.pictures()
 
 
 def main():
