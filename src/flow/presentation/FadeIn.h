@@ -3,31 +3,15 @@
 // itself. Added to a picture (an Image or any interface graphic) when needed:
 //     picture->AddComponent<FadeIn>()->StartFadeIn([] { ... });
 // FadeOut is the mirror (transparent to opaque).
-#include <functional>
+#include "flow/presentation/Fade.h"
 
-#include "engine/Routine.h"
-#include "framework/MnExtention.h"
-
-namespace engine {
-class Graphic;
-}
-
-class FadeIn : public MnExtention {
+class FadeIn : public Fade {
 public:
-    engine::Graphic* _image = nullptr;
-    float _animationTime = 0.7f;  // seconds
-    float _start = 1.0f;          // alpha from
-    float _end = 0.0f;            // alpha to
-    float _time = 0.0f;           // 0..1 of the fade done
+    FadeIn() : Fade(1.0f, 0.0f) {}
     std::function<void()> fadeInCompleted;
 
-    void Kel_OnAwake() override;
-
-    // Sets the alpha to _start now, then moves it to _end by scaled time; once there calls
-    // fadeInCompleted and removes this component (at the end of that frame). Without a
-    // picture it completes at once, with a diagnostic.
-    void StartFadeIn(std::function<void()> fadeInCompleted);
-
-private:
-    engine::Routine FadeSequence();
+    void StartFadeIn(std::function<void()> completed) {
+        fadeInCompleted = std::move(completed);
+        Begin("FadeIn", fadeInCompleted);
+    }
 };

@@ -1,6 +1,7 @@
-#include "flow/presentation/FadeOut.h"
+#include "flow/presentation/Fade.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -8,22 +9,22 @@
 #include "engine/ui/Graphic.h"
 #include "framework/MnDebug.h"
 
-void FadeOut::Kel_OnAwake() {
+void Fade::Kel_OnAwake() {
     _image = GetComponent<engine::Graphic>();
 }
 
-void FadeOut::StartFadeOut(std::function<void()> completed) {
-    fadeOutCompleted = std::move(completed);
+void Fade::Begin(const char* tag, std::function<void()> completed) {
     if (!_image) {
-        MnDebug::LogError("[FadeOut] No picture to fade. object : " + gameObject()->name());
-        if (fadeOutCompleted) fadeOutCompleted();
+        MnDebug::LogError(std::string("[") + tag +
+                          "] No picture to fade. object : " + gameObject()->name());
+        if (completed) completed();
         GetScene().Destroy(this);
         return;
     }
-    StartRoutine(FadeSequence().Named("FadeOut"));
+    StartRoutine(FadeSequence(std::move(completed)).Named(tag));
 }
 
-engine::Routine FadeOut::FadeSequence() {
+engine::Routine Fade::FadeSequence(std::function<void()> completed) {
     _time = 0.0f;
     engine::Color color = _image->color;
     color.a = _start;
@@ -35,6 +36,6 @@ engine::Routine FadeOut::FadeSequence() {
         color.a = _start + (_end - _start) * _time;
         _image->color = color;
     }
-    if (fadeOutCompleted) fadeOutCompleted();
+    if (completed) completed();
     GetScene().Destroy(this);
 }
