@@ -25,7 +25,10 @@
 #include "framework/ObjectPoolManager.h"
 #include "framework/ResourcesLoader.h"
 #include "framework/SystemComponent.h"
+#include "flow/presentation/SoundManager.h"
 #include "screens/UICommon.h"
+#include "screens/UIHooks.h"
+#include "services/InBoxManager.h"
 #include "screens/UIManager.h"
 #include "services/Auth.h"
 #include "services/FirebaseManager.h"
@@ -104,6 +107,11 @@ void MainFrame::Kel_OnAwake() {
 }
 
 void MainFrame::Kel_OnDestroy() {
+    UIHooks::playOneShot = nullptr;
+    UIHooks::canGDPRPopupOpen = nullptr;
+    UIHooks::canOfflineGetCoinPopupOpen = nullptr;
+    UIHooks::canInBoxPopupOpen = nullptr;
+    UIHooks::canReviewPopupOpen = nullptr;
     GameInfo::SetServerTimeElapsedSource(nullptr);
     Kel_AppsFlyer::SetPlayTimerSource(nullptr);
 }
@@ -137,6 +145,20 @@ void MainFrame::CreateManagers() {
     CreateHooked(hooks.Kel_AdmobManager, "Kel_AdmobManager");
     XLib::XEncryptionDividedNumberManager::Clear();
     CreateHooked(hooks.XAdmobManager, "XLib.XAdmobManager");
+    InstallScreenHooks();
+}
+
+void MainFrame::InstallScreenHooks() {
+    // The screens ask these managers through hooks because they sit in a lower layer.
+    UIHooks::playOneShot = [](const std::string& soundName) {
+        SoundManager::Instance()->PlayOneShot(soundName, 1.0f);
+    };
+    UIHooks::canGDPRPopupOpen = [] { return GDPRManager::Instance()->CanGDPRPopupOpen(); };
+    UIHooks::canOfflineGetCoinPopupOpen = [] {
+        return OfflineGetCoinManager::Instance()->CanOfflineGetCoinPopupOpen();
+    };
+    UIHooks::canInBoxPopupOpen = [] { return InBoxManager::Instance()->CanPopupOpned(); };
+    UIHooks::canReviewPopupOpen = [] { return ReviewManager::Instance()->CanReviewPopupOpened(); };
 }
 
 void MainFrame::Kel_OnUpdate(float) {

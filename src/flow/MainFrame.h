@@ -89,6 +89,7 @@ public:
 
 private:
     void CreateManagers();
+    void InstallScreenHooks();
     engine::Routine FirstLoadTable();
     void LoadServerData();
     void OnServerTimeLoaded();
