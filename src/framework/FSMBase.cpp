@@ -37,16 +37,6 @@ void FSMBase::StartOnHost(const SequenceHandler& handler) {
 }
 
 void FSMBase::SetState() {
-    const auto handlers = MnGetHandlerTable().Resolve(_currentState);
-    auto entry = [&](MnHandlerKind kind) { return handlers[static_cast<std::size_t>(kind)]; };
-    const SequenceHandler enter =
-        MnBindHandler(this, entry(MnHandlerKind::EnterState), SequenceHandler{});
-    FSM_OnUpdate = MnBindHandler(this, entry(MnHandlerKind::OnUpdate), StepHandler{});
-    FSM_OnFixedUpdate = MnBindHandler(this, entry(MnHandlerKind::OnFixedUpdate), StepHandler{});
-    FSM_OnContactEnter =
-        MnBindHandler(this, entry(MnHandlerKind::OnContactEnter), ContactHandler{});
-    FSM_OnContactStay = MnBindHandler(this, entry(MnHandlerKind::OnContactStay), ContactHandler{});
-    FSM_OnContactExit = MnBindHandler(this, entry(MnHandlerKind::OnContactExit), ContactHandler{});
-    FSM_ExitState = MnBindHandler(this, entry(MnHandlerKind::ExitState), SequenceHandler{});
+    const SequenceHandler enter = MnBindStateSlots(this, _currentState);
     StartOnHost(enter);
 }

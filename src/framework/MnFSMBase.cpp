@@ -40,17 +40,6 @@ void MnFSMBase::StartOnHost(const SequenceHandler& handler) {
 void MnFSMBase::SetState(StateValue currentState) {
     StartOnHost(FSM_ExitState);
     _currentState = currentState;
-    const auto handlers = MnGetHandlerTable().Resolve(currentState);
-    auto entry = [&](MnHandlerKind kind) { return handlers[static_cast<std::size_t>(kind)]; };
-    const SequenceHandler enter =
-        MnBindHandler(this, entry(MnHandlerKind::EnterState), SequenceHandler{});
-    FSM_OnUpdate = MnBindHandler(this, entry(MnHandlerKind::OnUpdate), StepHandler{});
-    FSM_OnFixedUpdate = MnBindHandler(this, entry(MnHandlerKind::OnFixedUpdate), StepHandler{});
-    FSM_OnContactEnter =
-        MnBindHandler(this, entry(MnHandlerKind::OnContactEnter), ContactHandler{});
-    FSM_OnContactStay = MnBindHandler(this, entry(MnHandlerKind::OnContactStay), ContactHandler{});
-    FSM_OnContactExit = MnBindHandler(this, entry(MnHandlerKind::OnContactExit), ContactHandler{});
-    FSM_OnHitEnter = MnBindHandler(this, entry(MnHandlerKind::OnHitEnter), HitHandler{});
-    FSM_ExitState = MnBindHandler(this, entry(MnHandlerKind::ExitState), SequenceHandler{});
+    const SequenceHandler enter = MnBindStateSlots(this, currentState);
     StartOnHost(enter);
 }

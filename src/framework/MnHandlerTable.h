@@ -281,6 +281,34 @@ private:
     mutable std::vector<std::pair<StateValue, Resolved>> _cache;
 };
 
+// Binds every slot of `holder` for `state`, in the fixed order of the kinds ("OnUpdate",
+// "OnFixedUpdate", the three contact kinds, the hit kind where the holder has one, "ExitState"),
+// and answers the state's enter handler, which the caller starts once the slots are bound.
+template <class Holder>
+typename Holder::SequenceHandler MnBindStateSlots(Holder* holder, const StateValue& state) {
+    using H = Holder;
+    const auto handlers = holder->MnGetHandlerTable().Resolve(state);
+    auto entry = [&](MnHandlerKind kind) { return handlers[static_cast<std::size_t>(kind)]; };
+    auto enter = MnBindHandler(holder, entry(MnHandlerKind::EnterState),
+                               typename H::SequenceHandler{});
+    holder->FSM_OnUpdate =
+        MnBindHandler(holder, entry(MnHandlerKind::OnUpdate), typename H::StepHandler{});
+    holder->FSM_OnFixedUpdate =
+        MnBindHandler(holder, entry(MnHandlerKind::OnFixedUpdate), typename H::StepHandler{});
+    holder->FSM_OnContactEnter =
+        MnBindHandler(holder, entry(MnHandlerKind::OnContactEnter), typename H::ContactHandler{});
+    holder->FSM_OnContactStay =
+        MnBindHandler(holder, entry(MnHandlerKind::OnContactStay), typename H::ContactHandler{});
+    holder->FSM_OnContactExit =
+        MnBindHandler(holder, entry(MnHandlerKind::OnContactExit), typename H::ContactHandler{});
+    if constexpr (H::kMnHasHitHandler)
+        holder->FSM_OnHitEnter =
+            MnBindHandler(holder, entry(MnHandlerKind::OnHitEnter), typename H::HitHandler{});
+    holder->FSM_ExitState =
+        MnBindHandler(holder, entry(MnHandlerKind::ExitState), typename H::SequenceHandler{});
+    return enter;
+}
+
 #define MN_FSM_HANDLERS(Self, Base, ...)                                                       \
 public:                                                                                        \
     static const ::MnHandlerTable<typename Base::MnHandlerRoot>& MnHandlerTableOf() {          \
