@@ -23,9 +23,21 @@ constexpr const char* kLayout = R"json([
     "tag": "MainCamera",
     "position": [0, 0, -10],
     "components": [
-      // Every layer but the interface (5) and the shop's cannon preview (9).
-      {"type": "Camera", "backgroundColor": "#1B1E2BFF", "cullingMask": 4294966751, "depth": 0},
+      // Every layer but the interface (5), the shop's cannon preview (9) and the interface
+      // effects (12).
+      {"type": "Camera", "backgroundColor": "#1B1E2BFF", "cullingMask": 4294962655, "depth": 0},
       {"type": "MainCamera"}
+    ],
+    "children": [
+      {
+        // The interface's sparkles and coin fountains sit in the play field's world (they are
+        // placed through GetUIPosition) but must show over the open screens: this camera sees
+        // the same view as its parent and draws after the interface camera.
+        "name": "EffectCamera",
+        "components": [
+          {"type": "Camera", "clearFlags": "Depth", "cullingMask": [12], "depth": 2}
+        ]
+      }
     ]
   },
   {

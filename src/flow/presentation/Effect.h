@@ -14,6 +14,10 @@ class ParticleSystem;
 
 class Effect : public MnExtention, public MnIPools {
 public:
+    // The object layer of the interface's effects (sparkles, coin fountains): they are placed
+    // in the play field's world, and a camera of their own draws them over the open screens.
+    static constexpr int kInterfaceEffectLayer = 12;
+
     engine::ParticleSystem* _particleSystem = nullptr;
     bool _isPlaying = false;
 
