@@ -110,5 +110,29 @@ TEST_F(OverlayScreenshotTest, LobbyOverlays) {
     EXPECT_FALSE(On(manager->Top, "Level"));
 }
 
+// The play bar: pause button on the left, level gauge with both level badges in the middle,
+// score under it; none of them may cover another.
+TEST_F(OverlayScreenshotTest, PlayOverlays) {
+    GameInfo::account.set_level(12);
+    manager->Top.Show(UIType::Play);
+    Seconds(1.0);
+    Shoot("play_overlays");
+    engine::Canvas::UpdateAllLayouts();
+    auto rectOf = [&](UIEntity& entity, const std::string& path) {
+        engine::GameObject* part = Part(entity, path);
+        return part ? part->GetComponent<engine::RectTransform>()->GetScreenRect() : engine::Rect{};
+    };
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    ASSERT_TRUE(manager->PauseButton.IsShow());
+    const engine::Rect pause = rectOf(manager->PauseButton, "Button_Pause");
+    for (const char* part : {"Level", "Score"}) {
+        ASSERT_TRUE(On(manager->Top, part)) << part;
+        EXPECT_FALSE(overlap(pause, rectOf(manager->Top, part))) << "pause button over " << part;
+    }
+}
+
 }  // namespace
 }  // namespace overlays_test
