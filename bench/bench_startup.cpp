@@ -20,6 +20,7 @@
 #include <string>
 
 #include "battle/BattleComponents.h"
+#include "battle/BattleSetup.h"
 #include "data/GameInfo.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
@@ -124,6 +125,7 @@ void RegisterTemplateTypes() {
     engine::RegisterBuiltinComponents();
     RegisterFrameworkComponents();
     RegisterBattleComponents();
+    InstallBattleHooks();
     MainCamera::RegisterTemplateType();
     Effect::RegisterTemplateType();
     FontChange::RegisterTemplateType();

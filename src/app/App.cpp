@@ -34,6 +34,7 @@
 #include "framework/FrameworkComponents.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
+#include "battle/BattleSetup.h"
 #include "flow/presentation/Effect.h"
 #include "flow/presentation/FontChange.h"
 #include "flow/presentation/MainCamera.h"
@@ -161,6 +162,7 @@ int RunApp(const AppOptions& options) {
     engine::RegisterBuiltinComponents();
     RegisterFrameworkComponents();
     RegisterBattleComponents();
+    InstallBattleHooks();
     MainCamera::RegisterTemplateType();
     Effect::RegisterTemplateType();
     FontChange::RegisterTemplateType();

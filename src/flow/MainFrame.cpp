@@ -61,6 +61,10 @@ void MainFrame::SetManagerHooks(ManagerHooks hooks) {
     InstalledManagerHooks() = std::move(hooks);
 }
 
+const MainFrame::ManagerHooks& MainFrame::GetManagerHooks() {
+    return InstalledManagerHooks();
+}
+
 int MainFrame::TextNumberForDependencyStatus(int status) {
     switch (status) {
         case 1:  // disabled

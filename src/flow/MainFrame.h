@@ -43,6 +43,7 @@ public:
         std::function<void()> XAdmobManager;
     };
     static void SetManagerHooks(ManagerHooks hooks);
+    static const ManagerHooks& GetManagerHooks();
 
     // Text numbers of the start-up's messages.
     static constexpr int kTextNoNetwork = 138;
