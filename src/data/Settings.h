@@ -41,6 +41,8 @@ struct Settings {
     std::string termsUrlKorea;
     std::string privacyUrlConsentRegion;
     std::string termsUrlConsentRegion;
+    // The app's page in the platform store (opened with "?id=" + package identifier).
+    std::string storePageUrl;
     // The five key texts of the encrypted preference store (8 characters each). Changing any
     // of them makes every value sealed before unreadable.
     std::string prefsCipherKey1;
@@ -99,6 +101,7 @@ struct Settings {
             Field{"termsUrlKorea", &S::termsUrlKorea},
             Field{"privacyUrlConsentRegion", &S::privacyUrlConsentRegion},
             Field{"termsUrlConsentRegion", &S::termsUrlConsentRegion},
+            Field{"storePageUrl", &S::storePageUrl},
             Field{"prefsCipherKey1", &S::prefsCipherKey1},
             Field{"prefsCipherKey2", &S::prefsCipherKey2},
             Field{"prefsCipherKey3", &S::prefsCipherKey3},

@@ -57,6 +57,8 @@ inline constexpr int QuitTheGame = 60;
 inline constexpr int Yes = 61;
 inline constexpr int No = 62;
 inline constexpr int DailyBest = 63;
+inline constexpr int ConsentTitle = 152;
+inline constexpr int ConsentMessage = 153;
 
 // Start-up and loading.
 inline constexpr int ConnectingToServer = 11;
@@ -157,6 +159,8 @@ inline constexpr std::array kUsed = {
     Yes,
     No,
     DailyBest,
+    ConsentTitle,
+    ConsentMessage,
     ConnectingToServer,
     Loading,
     Select,

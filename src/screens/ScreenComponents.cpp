@@ -6,16 +6,20 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "screens/UIBlur.h"
 #include "screens/UIClose.h"
+#include "screens/UICoinLife.h"
 #include "screens/UICommon.h"
+#include "screens/UIGDPR.h"
 #include "screens/UILoading.h"
 #include "screens/UIMenu.h"
 #include "screens/UIPause.h"
 #include "screens/UIPauseButton.h"
+#include "screens/UIReview.h"
 #include "screens/UIStaticText.h"
 #include "screens/UISwipe.h"
 #include "screens/UITitle.h"
 #include "screens/UITop.h"
 #include "screens/UITutorial.h"
+#include "screens/UIUpdate.h"
 #include "screens/UIUpgrade.h"
 
 namespace {
@@ -43,11 +47,15 @@ void RegisterScreenComponents() {
     RegisterScreen<UIPause>("UIPause");
     RegisterScreen<UISwipe>("UISwipe");
     RegisterScreen<UITutorial>("UITutorial");
+    RegisterScreen<UICoinLife>("UICoinLife");
+    RegisterScreen<UIGDPR>("UIGDPR");
+    RegisterScreen<UIReview>("UIReview");
+    RegisterScreen<UIUpdate>("UIUpdate");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
          {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin", "UISkinInfo",
-          "UIOption", "UIOptionLanguage", "UIGDPR", "UICoinCollect", "UIReview", "UIAccount",
-          "UIReward", "UISpeedLevel", "UICoinLife", "UIUpdate"})
+          "UIOption", "UIOptionLanguage", "UICoinCollect", "UIAccount", "UIReward",
+          "UISpeedLevel"})
         RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIStaticText",

@@ -1,26 +1,26 @@
 #include "screens/UIStaticText.h"
 
-#include <vector>
-
 #include "data/TableManager.h"
 #include "engine/GameObject.h"
-#include "engine/Object.h"
 #include "engine/render/PropertyReader.h"
 #include "engine/ui/Text.h"
+#include "flow/presentation/FontManager.h"
 #include "framework/MnDebug.h"
-
-namespace {
-std::vector<engine::Ref<UIStaticText>>& Labels() {
-    static std::vector<engine::Ref<UIStaticText>> labels;
-    return labels;
-}
-}  // namespace
 
 void UIStaticText::Kel_OnAwake() {
     _text = GetComponent<engine::Text>();
-    std::erase_if(Labels(), [](const engine::Ref<UIStaticText>& r) { return !r; });
-    Labels().emplace_back(this);
+    RegisterComponent();
     ChangeFont();
+}
+
+void UIStaticText::Kel_OnDestroy() {
+    if (FontManager* fonts = FontManager::ExistingInstance()) fonts->RemoveFontComponent(this);
+}
+
+void UIStaticText::RegisterComponent() {
+    // The font manager is made at start-up, before any screen; a label made without one (a
+    // tool, a test) keeps the language it was shown in.
+    if (FontManager* fonts = FontManager::ExistingInstance()) fonts->AddFontComponent(this);
 }
 
 void UIStaticText::ChangeFont() {
@@ -31,14 +31,6 @@ void UIStaticText::ChangeFont() {
     const std::string* value = languageIndex ? TableManager::GetLanguage(languageIndex, _text)
                                              : TableManager::GetString(textId, _text);
     if (value) _text->text = *value;
-}
-
-void UIStaticText::ChangeFonts() {
-    std::erase_if(Labels(), [](const engine::Ref<UIStaticText>& r) { return !r; });
-    // A copy: a label may be made or destroyed while the texts change.
-    const std::vector<engine::Ref<UIStaticText>> labels = Labels();
-    for (const auto& label : labels)
-        if (label) label->ChangeFont();
 }
 
 bool UIStaticText::Configure(const nlohmann::json& properties, std::string* error) {

@@ -142,6 +142,7 @@ TEST_F(OverlayTopTest, ScoreUsesTheScoreFormatAndALevelClearCanSetTheBest) {
 
 TEST_F(OverlayTopTest, EachPhaseShowsItsPartsWithThePauseButtonAndCounters) {
     GameInfo::account.set_level(4);
+    GameInfo::account.SetExtraLife(1);  // the life counter comes in only with lives
     struct Case {
         UIType type;
         bool level, score, pauseButton, coin, life;

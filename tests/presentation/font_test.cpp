@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "PresentationFixture.h"
+#include "engine/BuiltinComponents.h"
+#include "engine/assets/ObjectTemplate.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextAnchor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/presentation/FontManager.h"
+#include "screens/ScreenComponents.h"
+#include "screens/UIStaticText.h"
 
 using namespace presentation_test;
 
@@ -58,8 +62,11 @@ protected:
         ASSERT_TRUE(engine::AssetStore::Instance().SetRoot(engine::AssetStore::DefaultRoot()));
         nlohmann::json row = {{"no", 5}};
         for (const Sample& s : kSamples) row[s.column] = s.text;
+        // Row 88: each language's own name.
+        const nlohmann::json names = {
+            {"no", 88}, {"ko", "한국어"}, {"en", "English"}, {"ar", "العربية"}};
         TableManager::tblLanguageReader =
-            LoadTable<TblLanguageReader>(nlohmann::json::array({row}));
+            LoadTable<TblLanguageReader>(nlohmann::json::array({row, names}));
         fonts = FontManager::Instance();
     }
     // A static text of a template: a Text, then its FontChange.
@@ -151,6 +158,70 @@ TEST_F(FontManagerTest, ADestroyedTextLeavesTheListAndRegisteringTwiceKeepsOneEn
     OptionInfo::Language = 10;
     fonts->ChangeFonts();
     EXPECT_EQ(b->_txtStringComponent->text, "Settings English Level Coins");
+}
+
+// The labels of screen templates, made the way a screen is: inactive, then shown.
+TEST_F(FontManagerTest, TemplateLabelsFollowTheLanguageThroughChangeFonts) {
+    fonts->LoadFontAsync();
+    Settle();
+    engine::RegisterBuiltinComponents();
+    RegisterScreenComponents();
+    const auto label = [](const char* name, const char* key, int value) {
+        return nlohmann::json{{"name", name},
+                              {"components",
+                               {{{"type", "RectTransform"}},
+                                {{"type", "Text"}},
+                                {{"type", "UIStaticText"}, {key, value}}}}};
+    };
+    std::string error;
+    auto screen = engine::ObjectTemplate::FromJson(
+        {{"name", "UI_Option"},
+         {"children", {label("Title", "textId", 5), label("Korean", "languageIndex", 23)}}},
+        "UI_Option", &error);
+    ASSERT_TRUE(screen) << error;
+    engine::GameObject* root = screen->Instantiate(scene(), nullptr, false);
+    auto* title = root->transform().Find("Title")->gameObject()->GetComponent<engine::Text>();
+    auto* korean = root->transform().Find("Korean")->gameObject()->GetComponent<engine::Text>();
+    EXPECT_TRUE(fonts->FontComponents.empty()) << "a label registers when it first awakes";
+
+    // Shown after the language was chosen: it takes that language at once.
+    OptionInfo::Language = 30;
+    root->SetActive(true);
+    ASSERT_EQ(fonts->FontComponents.size(), 2u);
+    EXPECT_EQ(title->text, "Настройки Русский Уровень");
+    EXPECT_EQ(korean->text, "한국어");
+
+    const LanguageCase cases[] = {
+        {10, "Settings English Level Coins", "global", 1.0f},
+        {1, "الإعدادات العربية المستوى", "normal", 1.0f},
+        {23, "설정 한국어 레벨 코인 0123", "korean", 1.2f},
+    };
+    for (const LanguageCase& c : cases) {
+        OptionInfo::Language = c.language;
+        fonts->ChangeFonts();
+        const std::shared_ptr<engine::Font> font =
+            std::string(c.font) == "korean"   ? fonts->GetKoreanFont()
+            : std::string(c.font) == "global" ? fonts->GetGlobalFont()
+                                              : fonts->GetNormalFont();
+        EXPECT_EQ(title->text, c.expected) << c.language;
+        // The language list keeps each language's own name, in the current language's look.
+        EXPECT_EQ(korean->text, "한국어") << c.language;
+        for (engine::Text* text : {title, korean}) {
+            EXPECT_EQ(text->font, font) << c.language;
+            EXPECT_FLOAT_EQ(text->lineSpacing, c.lineSpacing) << c.language;
+        }
+    }
+
+    // A destroyed label leaves the list; the next change reaches only the others.
+    const IFont* kept = korean->gameObject()->GetComponent<UIStaticText>();
+    scene().Destroy(title->gameObject());
+    Frames(1);
+    ASSERT_EQ(fonts->FontComponents.size(), 1u);
+    EXPECT_EQ(fonts->FontComponents[0], kept);
+    OptionInfo::Language = 10;
+    fonts->ChangeFonts();
+    EXPECT_EQ(korean->font, fonts->GetGlobalFont());
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 // SDL_ttf has no fallback font, so each font must hold every glyph of every language.

@@ -399,6 +399,26 @@ TEXTS = {
              "ไม่พบบริการออนไลน์บนอุปกรณ์นี้", "Thiết bị này thiếu dịch vụ trực tuyến.",
              "Bu cihazda çevrim içi hizmetler yok.",
              "الخدمات عبر الإنترنت غير موجودة على هذا الجهاز."),
+    # The consent popup's title and message.
+    152: row("시작하기 전에", "Before you play", "プレイの前に", "Перед началом игры",
+             "Bevor du spielst", "Avant de jouer", "Prima di giocare", "Antes de jugar",
+             "Antes de jogar", "开始游戏之前", "開始遊戲之前", "Sebelum bermain", "ก่อนเริ่มเล่น",
+             "Trước khi chơi", "Oynamadan önce", "قبل أن تبدأ اللعب"),
+    153: row("서비스 이용약관과 개인정보 처리방침을 읽고 동의해 주세요.",
+             "Please read and agree to the terms of service and the privacy policy.",
+             "利用規約とプライバシーポリシーをお読みのうえ、同意してください。",
+             "Прочитайте и примите условия использования и политику конфиденциальности.",
+             "Bitte lies die Nutzungsbedingungen und die Datenschutzerklärung und stimme zu.",
+             "Lisez et acceptez les conditions d'utilisation et la politique de confidentialité.",
+             "Leggi e accetta i termini di servizio e l'informativa sulla privacy.",
+             "Lee y acepta los términos del servicio y la política de privacidad.",
+             "Leia e aceite os termos de serviço e a política de privacidade.",
+             "请阅读并同意服务条款和隐私政策。", "請閱讀並同意服務條款與隱私權政策。",
+             "Baca dan setujui ketentuan layanan serta kebijakan privasi.",
+             "โปรดอ่านและยอมรับข้อกำหนดการให้บริการ และนโยบายความเป็นส่วนตัว",
+             "Vui lòng đọc và đồng ý với điều khoản dịch vụ và chính sách quyền riêng tư.",
+             "Lütfen hizmet şartlarını ve gizlilik politikasını okuyup kabul edin.",
+             "يرجى قراءة شروط الخدمة وسياسة الخصوصية والموافقة عليهما."),
 }
 
 # Cannon names, by the cannon's index.

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/assets/Font.h"
 #include "engine/render/ColorText.h"
+#include "engine/render/TextShaping.h"
 
 namespace engine {
 
@@ -20,29 +21,6 @@ struct Glyph {
     char32_t code = 0;
 };
 
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 1;  // a stray continuation byte stands alone
-}
-
-char32_t Decode(const std::string& s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    switch (s.size()) {
-        case 1:
-            return b(0);
-        case 2:
-            return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
-        case 3:
-            return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
-        default:
-            return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) |
-                   (b(3) & 0x3Fu);
-    }
-}
-
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
 }
@@ -53,6 +31,17 @@ bool BreaksAnywhere(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+// Thai vowels written before the consonant they follow in speech: they open a cluster.
+bool IsLeadingVowel(char32_t c) {
+    return c >= 0x0E40 && c <= 0x0E44;
+}
+
+// A line may break before glyph i only where a character and its marks end.
+bool ClusterStartsAt(const std::vector<Glyph>& g, std::size_t i) {
+    if (i == 0 || i >= g.size()) return true;
+    return !IsCombiningMark(g[i].code) && !IsLeadingVowel(g[i - 1].code);
+}
+
 // Splits runs into hard lines of glyphs.
 std::vector<std::vector<Glyph>> HardLines(const std::vector<ColorRun>& runs) {
     std::vector<std::vector<Glyph>> lines(1);
@@ -61,7 +50,7 @@ std::vector<std::vector<Glyph>> HardLines(const std::vector<ColorRun>& runs) {
         for (std::size_t i = 0; i < t.size();) {
             std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(t[i])), t.size() - i);
             Glyph g{t.substr(i, n), run.color, 0};
-            g.code = Decode(g.bytes);
+            g.code = DecodeUtf8(g.bytes);
             i += n;
             if (g.code == '\n') {
                 lines.emplace_back();
@@ -90,6 +79,28 @@ int TextWidth(TTF_Font* face, const std::string& s) {
     int w = 0, h = 0;
     if (TTF_SizeUTF8(face, s.c_str(), &w, &h) != 0) return 0;
     return w;
+}
+
+// Width of a segment's runs placed one after another, with its shaping already set on the
+// face: a run starts where the segment's text before it ends, which keeps the font's kerning.
+int ShapedSegmentWidth(TTF_Font* face, const TextSegment& segment) {
+    std::string before;
+    int width = 0;
+    for (const ColorRun& r : segment.runs) {
+        if (r.text.empty()) continue;
+        width = TextWidth(face, before) + TextWidth(face, r.text);
+        before += r.text;
+    }
+    return width;
+}
+
+int LineWidth(TTF_Font* face, const std::vector<ColorRun>& runs, bool rightToLeft) {
+    int width = 0;
+    for (const TextSegment& segment : SegmentLine(runs, rightToLeft)) {
+        ShapingScope shaping(face, segment);
+        width += ShapedSegmentWidth(face, segment);
+    }
+    return width;
 }
 
 // Unpremultiplied "over": src onto dst, both ARGB8888; the runs of a line barely overlap, but
@@ -137,33 +148,30 @@ bool TextRasterRequest::SamePicture(const TextRasterRequest& o) const {
 }
 
 int RunsWidth(TTF_Font* face, const std::vector<ColorRun>& runs) {
-    std::string before;
-    int width = 0;
-    for (const ColorRun& r : runs) {
-        if (r.text.empty()) continue;
-        width = TextWidth(face, before) + TextWidth(face, r.text);
-        before += r.text;
-    }
-    return width;
+    return LineWidth(face, runs, IsRightToLeftParagraph(runs));
 }
 
 std::vector<TextLine> LayoutTextLines(TTF_Font* face, const std::vector<ColorRun>& runs,
                                       int wrapWidth) {
     std::vector<TextLine> out;
+    // Every line of a paragraph reads in the paragraph's direction, wrapped or not.
+    bool rightToLeft = false;
     auto emit = [&](const std::vector<Glyph>& g, std::size_t from, std::size_t to, bool trim) {
         if (trim)
             while (to > from && IsSpace(g[to - 1].code)) --to;
         TextLine line;
         line.runs = ToRuns(g, from, to);
-        line.width = RunsWidth(face, line.runs);
+        line.width = LineWidth(face, line.runs, rightToLeft);
+        line.rightToLeft = rightToLeft;
         out.push_back(std::move(line));
     };
     auto width = [&](const std::vector<Glyph>& g, std::size_t from, std::size_t to) {
         while (to > from && IsSpace(g[to - 1].code)) --to;
-        return RunsWidth(face, ToRuns(g, from, to));
+        return LineWidth(face, ToRuns(g, from, to), rightToLeft);
     };
 
     for (const std::vector<Glyph>& g : HardLines(runs)) {
+        rightToLeft = IsRightToLeftParagraph(ToRuns(g, 0, g.size()));
         if (wrapWidth <= 0 || g.empty()) {
             emit(g, 0, g.size(), false);
             continue;
@@ -175,7 +183,8 @@ std::vector<TextLine> LayoutTextLines(TTF_Font* face, const std::vector<ColorRun
             const bool spaceEnds = IsSpace(g[i].code) && (last || !IsSpace(g[i + 1].code));
             const bool cjk = BreaksAnywhere(g[i].code) && (last || !IsSpace(g[i + 1].code));
             const bool beforeCjk = !last && BreaksAnywhere(g[i + 1].code);
-            if (last || spaceEnds || cjk || beforeCjk) ends.push_back(i + 1);
+            if (last || ((spaceEnds || cjk || beforeCjk) && ClusterStartsAt(g, i + 1)))
+                ends.push_back(i + 1);
         }
         std::size_t lineStart = 0, lineEnd = 0;
         for (std::size_t tokenEnd : ends) {
@@ -186,10 +195,19 @@ std::vector<TextLine> LayoutTextLines(TTF_Font* face, const std::vector<ColorRun
                 lineStart = lineEnd;
                 lineEnd = tokenEnd;
             }
-            // A piece wider than the line on its own: break it between characters.
-            while (width(g, lineStart, lineEnd) > wrapWidth && lineEnd - lineStart > 1) {
-                std::size_t cut = lineStart + 1;
-                while (cut + 1 < lineEnd && width(g, lineStart, cut + 1) <= wrapWidth) ++cut;
+            // A piece wider than the line on its own: break it between characters, never
+            // between a character and its marks.
+            auto nextCut = [&](std::size_t i) {
+                do ++i;
+                while (!ClusterStartsAt(g, i));
+                return i;
+            };
+            while (width(g, lineStart, lineEnd) > wrapWidth) {
+                std::size_t cut = nextCut(lineStart);
+                if (cut >= lineEnd) break;
+                for (std::size_t next = nextCut(cut);
+                     next < lineEnd && width(g, lineStart, next) <= wrapWidth; next = nextCut(next))
+                    cut = next;
                 emit(g, lineStart, cut, true);
                 lineStart = cut;
             }
@@ -244,23 +262,34 @@ SDL_Surface* RasterizeText(const TextRasterRequest& r) {
         if (r.align == TextAlign::Center) x0 = (p.width - line.width) / 2;
         if (r.align == TextAlign::Right) x0 = p.width - line.width;
         const int y = static_cast<int>(i) * p.skip;
-        std::string before;
-        for (const ColorRun& run : line.runs) {
-            if (run.text.empty()) continue;
-            Color c = run.color ? *run.color : Color{r.color.r, r.color.g, r.color.b, 1.0f};
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.face, run.text.c_str(), ToSdlColor(c));
-            const int x = x0 + TextWidth(p.face, before);
-            before += run.text;
-            if (!glyphs) continue;  // e.g. a run of spaces only
-            if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                SDL_Surface* converted =
-                    SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+        int x = x0;
+        for (const TextSegment& segment : SegmentLine(line.runs, line.rightToLeft)) {
+            // Measured and drawn with the same shaping, so the pieces meet where measured.
+            ShapingScope shaping(p.face, segment);
+            const int segmentWidth = ShapedSegmentWidth(p.face, segment);
+            std::string before;
+            for (const ColorRun& run : segment.runs) {
+                if (run.text.empty()) continue;
+                Color c = run.color ? *run.color : Color{r.color.r, r.color.g, r.color.b, 1.0f};
+                SDL_Surface* glyphs =
+                    TTF_RenderUTF8_Blended(p.face, run.text.c_str(), ToSdlColor(c));
+                const int offset = TextWidth(p.face, before);
+                before += run.text;
+                if (!glyphs) continue;  // e.g. a run of spaces only
+                if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                    SDL_Surface* converted =
+                        SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+                    SDL_FreeSurface(glyphs);
+                    glyphs = converted;
+                    if (!glyphs) continue;
+                }
+                // Right to left, the segment's first run stands at its right edge.
+                const int runX =
+                    segment.rightToLeft ? x + segmentWidth - offset - glyphs->w : x + offset;
+                Composite(glyphs, out, runX, y);
                 SDL_FreeSurface(glyphs);
-                glyphs = converted;
-                if (!glyphs) continue;
             }
-            Composite(glyphs, out, x, y);
-            SDL_FreeSurface(glyphs);
+            x += segmentWidth;
         }
     }
     SDL_UnlockSurface(out);

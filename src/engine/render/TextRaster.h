@@ -1,9 +1,12 @@
 #pragma once
 // Turns a text into one picture: colour runs (ParseColorRuns), hard line breaks, wrapping at
-// a width, line alignment. Each run is rendered by SDL_ttf on its own and placed where the
-// text before it ends on the line (the width of all previous runs together, which keeps the
-// font's kerning). Words wrap at spaces; Chinese and Japanese characters may break anywhere,
-// and a word wider than the line is broken between characters.
+// a width, line alignment. A line is cut into segments of one script and one direction
+// (TextShaping.h), which stand left to right in bidirectional order; each segment is shaped
+// by SDL_ttf's HarfBuzz with its script and direction, for measuring and drawing alike. Each
+// colour run of a segment is rendered on its own and placed where the segment's text before it
+// ends (which keeps the font's kerning); right to left, from the segment's right edge.
+// Words wrap at spaces; Chinese and Japanese characters may break anywhere, and a word wider
+// than the line is broken between characters, never between a character and its marks.
 //
 // Colours: untagged text takes the request's colour (its red, green and blue); a run's tag
 // colour replaces it, tag alpha included. The text's own alpha is left to the draw tint, so
@@ -41,11 +44,12 @@ struct TextRasterRequest {
 };
 
 struct TextLine {
-    std::vector<ColorRun> runs;
-    int width = 0;  // pixels, trailing spaces of a wrapped line left out
+    std::vector<ColorRun> runs;  // logical order
+    int width = 0;               // pixels, trailing spaces of a wrapped line left out
+    bool rightToLeft = false;    // its paragraph's direction (its first letter's)
 };
 
-// Width of runs placed one after another as the rasteriser places them.
+// Width of one line of runs as the rasteriser places them.
 int RunsWidth(TTF_Font* face, const std::vector<ColorRun>& runs);
 // Lines of the runs, measured with the face.
 std::vector<TextLine> LayoutTextLines(TTF_Font* face, const std::vector<ColorRun>& runs,
