@@ -4,6 +4,8 @@
 #include "battle/CharacterManager.h"
 #include "battle/Player.h"
 #include "battle/PlayerStateManager.h"
+#include "analytics/Kel_FirebaseAnalyticsManager.h"
+#include "data/AchievementManager.h"
 #include "data/GameInfo.h"
 #include "engine/GameObject.h"
 #include "flow/MainFrame.h"
@@ -65,9 +67,21 @@ void InstallScreens() {
     UIPause::SetHooks(std::move(pause));
 }
 
+// The goals and the analytics read the running level's score from the battle record.
+void InstallScoreSources() {
+    AchievementManager::SetLevelScoreSource([]() -> std::optional<std::int64_t> {
+        if (!GameInfo::battleInfo) return std::nullopt;
+        return GameInfo::battleInfo->GetCurrentLevelScore();
+    });
+    Kel_FirebaseAnalyticsManager::SetLevelScoreSource([]() -> std::int64_t {
+        return GameInfo::battleInfo ? GameInfo::battleInfo->GetCurrentLevelScore() : 0;
+    });
+}
+
 }  // namespace
 
 void InstallBattleHooks() {
+    InstallScoreSources();
     InstallManagers();
     InstallSceneFlow();
     InstallScreens();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/AchievementManager.h"
 #include "data/GameInfo.h"
 #include "data/ILanguageFonts.h"
 #include "data/ITableLookup.h"
@@ -120,6 +121,8 @@ void TableManager::OnLoadCompleted(Phase phase, int generation, Reader& reader, 
 
 void TableManager::InstallLookup() {
     ITableLookup::SetInstance(&g_lookup);
+    AchievementManager::SetBgAchievementLookup(
+        [](int backgroundIndex) { return GetTblBgAchievement(backgroundIndex); });
 }
 
 void TableManager::FirstLoadTableAsync() {
@@ -376,4 +379,5 @@ void TableManager::Reset() {
     tableTotalCount = 0;
     tableLoadedCount = 0;
     ITableLookup::SetInstance(nullptr);
+    AchievementManager::SetBgAchievementLookup(nullptr);
 }

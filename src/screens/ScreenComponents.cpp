@@ -14,6 +14,7 @@
 #include "screens/UIPause.h"
 #include "screens/UIPauseButton.h"
 #include "screens/UIReview.h"
+#include "screens/UISkinInfo.h"
 #include "screens/UIStaticText.h"
 #include "screens/UISwipe.h"
 #include "screens/UITitle.h"
@@ -51,9 +52,10 @@ void RegisterScreenComponents() {
     RegisterScreen<UIGDPR>("UIGDPR");
     RegisterScreen<UIReview>("UIReview");
     RegisterScreen<UIUpdate>("UIUpdate");
+    RegisterScreen<UISkinInfo>("UISkinInfo");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin", "UISkinInfo",
+         {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin",
           "UIOption", "UIOptionLanguage", "UICoinCollect", "UIAccount", "UIReward",
           "UISpeedLevel"})
         RegisterScreen<UIBase>(type);

@@ -8,6 +8,7 @@
 
 #include "TablesFixture.h"
 #include "assets/AssetTestSupport.h"
+#include "data/AchievementManager.h"
 #include "data/ILanguageFonts.h"
 #include "data/ITableLookup.h"
 #include "data/SystemLanguage.h"
@@ -390,6 +391,18 @@ TEST_F(ShippedLookups, AchievementKeysFollowTheAccountsProgress) {
                                         "local-achievement-16-1", "local-achievement-17-1",
                                         "local-achievement-18-1"}));
     EXPECT_EQ(log.Problems(), "");
+}
+
+TEST_F(ShippedLookups, BackgroundGoalsAreReadFromTheLoadedTables) {
+    NewPlayerLevels();
+    AchievementManager goals;
+    EXPECT_FALSE(goals.CanSkinInfoPopupOpen()) << "no game played yet";
+    GameInfo::account.playerInfo.gamePlayInfo.playCount = 10;  // background 2: ten games
+    EXPECT_TRUE(goals.CanSkinInfoPopupOpen());
+    EXPECT_EQ(goals.GetBackgroundIndex(), 2);
+    TableManager::Reset();
+    AchievementManager afterReset;
+    EXPECT_FALSE(afterReset.CanSkinInfoPopupOpen()) << "no tables, no goals";
 }
 
 TEST_F(ShippedLookups, ResetForgetsTheTablesAndTheLookup) {
