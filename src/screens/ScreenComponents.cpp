@@ -6,6 +6,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "screens/UIBlur.h"
 #include "screens/UIClose.h"
+#include "screens/UICoinCollect.h"
 #include "screens/UICoinLife.h"
 #include "screens/UICommon.h"
 #include "screens/UIGDPR.h"
@@ -13,8 +14,10 @@
 #include "screens/UIMenu.h"
 #include "screens/UIPause.h"
 #include "screens/UIPauseButton.h"
+#include "screens/UIReward.h"
 #include "screens/UIReview.h"
 #include "screens/UISkinInfo.h"
+#include "screens/UISpeedLevel.h"
 #include "screens/UIStaticText.h"
 #include "screens/UISwipe.h"
 #include "screens/UITitle.h"
@@ -22,6 +25,7 @@
 #include "screens/UITutorial.h"
 #include "screens/UIUpdate.h"
 #include "screens/UIUpgrade.h"
+#include "screens/UIUpgradeTapAnimation.h"
 
 namespace {
 
@@ -41,6 +45,7 @@ void RegisterScreenComponents() {
     RegisterScreen<UICommon>("UICommon");
     RegisterScreen<UIClose>("UIClose");
     RegisterScreen<UIUpgrade>("UIUpgrade");
+    RegisterScreen<UISpeedLevel>("UISpeedLevel");
     RegisterScreen<UITitle>("UITitle");
     RegisterScreen<UIMenu>("UIMenu");
     RegisterScreen<UITop>("UITop");
@@ -53,12 +58,20 @@ void RegisterScreenComponents() {
     RegisterScreen<UIReview>("UIReview");
     RegisterScreen<UIUpdate>("UIUpdate");
     RegisterScreen<UISkinInfo>("UISkinInfo");
+    RegisterScreen<UICoinCollect>("UICoinCollect");
+    RegisterScreen<UIReward>("UIReward");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin",
-          "UIOption", "UIOptionLanguage", "UICoinCollect", "UIAccount", "UIReward",
-          "UISpeedLevel"})
+         {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin", "UIOption",
+          "UIOptionLanguage", "UIAccount"})
         RegisterScreen<UIBase>(type);
+    engine::ComponentRegistry::Register(
+        "UIUpgradeTapAnimation",
+        [](engine::GameObject& owner, const nlohmann::json& properties,
+           std::string* error) -> engine::Component* {
+            auto* tap = owner.AddComponent<UIUpgradeTapAnimation>();
+            return tap->Configure(properties, error) ? tap : nullptr;
+        });
     engine::ComponentRegistry::Register(
         "UIStaticText",
         [](engine::GameObject& owner, const nlohmann::json& properties,

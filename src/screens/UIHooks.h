@@ -23,6 +23,14 @@ struct UIHooks {
     // The review prompt is due.
     static inline std::function<bool()> canReviewPopupOpen;
 
+    // Rewarded videos. Whether one is loaded and may be offered now; default none.
+    static inline std::function<bool()> isRewardedVideoLoaded;
+    // Shows the rewarded video without waiting for its cool time; onClosed runs once when it
+    // closes, rewarded telling whether the reward came before the close. Default: nothing is
+    // shown and onClosed is never called, so screens offer no video while it is empty.
+    static inline std::function<void(std::function<void(bool rewarded)> onClosed)>
+        showRewardedVideo;
+
     static ScenePlayState CurrentScenePlayState() {
         return currentScenePlayState ? currentScenePlayState() : ScenePlayState::ScenePlayStateNone;
     }
@@ -30,6 +38,10 @@ struct UIHooks {
         if (playOneShot) playOneShot(soundName);
     }
     static bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
+    // A video can be offered: one is loaded and something can show it.
+    static bool IsRewardedVideoLoaded() {
+        return showRewardedVideo && Holds(isRewardedVideoLoaded);
+    }
 
     // Back to the defaults (tests).
     static void Reset() {
@@ -39,5 +51,7 @@ struct UIHooks {
         canOfflineGetCoinPopupOpen = nullptr;
         canInBoxPopupOpen = nullptr;
         canReviewPopupOpen = nullptr;
+        isRewardedVideoLoaded = nullptr;
+        showRewardedVideo = nullptr;
     }
 };

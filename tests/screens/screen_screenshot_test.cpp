@@ -80,6 +80,7 @@ protected:
     void ShowLobby() {
         UIManager& manager = *this->manager;
         GameInfo::SetGold(1250);
+        GameInfo::account.set_level(12);  // past the upgrade tutorial
         manager.Title.Show();
         manager.Swipe.Show();
         manager.Menu.Show();
