@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TextRaster.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -134,6 +135,47 @@ TEST_F(TextTest, LinesWrapAtSpacesAndRunsFollowEachOther) {
     lines = engine::LayoutTextLines(
         face, engine::ParseColorRuns("\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80"), 1);
     EXPECT_EQ(lines.size(), 3u);
+}
+
+// A drop shadow is the text's own picture drawn first, offset and darkened; none by default.
+TEST_F(TextTest, ADropShadowDrawsDarkPixelsBesideTheTextOnlyWhenAsked) {
+    MakeMainCamera();
+    engine::Canvas* canvas = MakeCanvas();
+    MakeElement(canvas->gameObject(), "Back", {0, 0}, {1, 1}, {}, {})
+        ->gameObject()
+        ->AddComponent<engine::Image>()
+        ->color = {1, 1, 1, 1};
+    auto* label = MakeElement(canvas->gameObject(), "Label", {0, 0}, {1, 1}, {}, {})
+                      ->gameObject()
+                      ->AddComponent<engine::Text>();
+    label->font = font;
+    label->fontSize = 200;
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    label->color = {1, 1, 1, 1};  // white on white: only a shadow can show
+    label->text = "HI";
+    auto darkPixels = [&] {
+        Render();
+        std::string error;
+        SDL_Surface* shot = renderer->Capture(&error);
+        EXPECT_NE(shot, nullptr) << error;
+        if (!shot) return -1;
+        int dark = 0;
+        for (int y = 0; y < shot->h; ++y)
+            for (int x = 0; x < shot->w; ++x) {
+                Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shot->pixels) +
+                                                            y * shot->pitch + x * 4);
+                SDL_Color c;
+                SDL_GetRGBA(v, shot->format, &c.r, &c.g, &c.b, &c.a);
+                dark += c.r < 128;
+            }
+        SDL_FreeSurface(shot);
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(), 0);
+    label->shadowColor = {0, 0, 0, 1};
+    label->shadowDistance = {12, -12};
+    EXPECT_GT(darkPixels(), 100);
+    EXPECT_EQ(label->RenderCount(), 1) << "the shadow reuses the text's picture";
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ void Text::DrawGraphic(CanvasDrawContext& dc) {
     const float h = picture->height() * unitsPerPixel;
     const Vector2 at = AnchorFraction(alignment);
     const Rect block{r.x + (r.width - w) * at.x, r.y + (r.height - h) * at.y, w, h};
+    if (shadowColor.a > 0.0f) {
+        const Rect shadow{block.x + shadowDistance.x, block.y + shadowDistance.y, w, h};
+        dc.view.DrawLocalRect(texture, nullptr, transform().LocalToWorld(), shadow,
+                              Color{shadowColor.r, shadowColor.g, shadowColor.b,
+                                    shadowColor.a * color.a});
+    }
     dc.view.DrawLocalRect(texture, nullptr, transform().LocalToWorld(), block,
                           Color{1.0f, 1.0f, 1.0f, color.a});
 }

@@ -12,7 +12,8 @@
 // Template JSON (every key optional):
 //   {"type": "Text", "text": "Hello", "font": "Font/UmbaSans-Bold", "fontSize": 40,
 //    "color": "#363D5AFF", "alignment": "MiddleCenter", "lineSpacing": 1, "richText": true,
-//    "horizontalOverflow": "Wrap" | "Overflow", "raycastTarget": true}
+//    "horizontalOverflow": "Wrap" | "Overflow", "raycastTarget": true,
+//    "shadowColor": "#00000080", "shadowDistance": [3, -3]}
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
     float lineSpacing = 1.0f;
     bool richText = true;
     HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
+    // A drop shadow keeps light labels readable over light parts of the play field: the same
+    // picture drawn first in this colour (its alpha times the text's), shadowDistance canvas
+    // units away. Alpha 0 (the default) draws none.
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector2 shadowDistance{3.0f, -3.0f};
 
     void DrawGraphic(CanvasDrawContext& context) override;
     // The size the text takes in canvas units, on one line per '\n' (no wrapping).

@@ -129,6 +129,8 @@ Component* MakeText(GameObject& owner, const json& p, std::string* error) {
             {"LowerRight", TextAnchor::LowerRight}});
     r.Float("lineSpacing", t->lineSpacing);
     r.Bool("richText", t->richText);
+    r.ColorValue("shadowColor", t->shadowColor);
+    r.Vec2("shadowDistance", t->shadowDistance);
     r.Enum("horizontalOverflow", t->horizontalOverflow,
            {{"Wrap", Text::HorizontalOverflow::Wrap},
             {"Overflow", Text::HorizontalOverflow::Overflow}});
