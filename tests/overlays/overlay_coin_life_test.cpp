@@ -8,27 +8,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "OverlaysFixture.h"
-#include "engine/assets/AssetRefs.h"
 #include "engine/fx/Animation.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/Kel_Utils.h"
 #include "screens/MenuType.h"
 #include "screens/UICoinLife.h"
 #include "screens/UIType.h"
+#include "support/ScreenPicture.h"
 
 namespace overlays_test {
 namespace {
+
+using test_support::ScreenPicture;
 
 class OverlayCoinLifeTest : public OverlaysTest {
 protected:
@@ -272,26 +268,10 @@ protected:
     void SetUp() override {
         OverlaysTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
-        cameraObject->AddComponent<engine::Camera>()->cullingMask =
-            ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
+        picture.Build(*engine, "overlays");
     }
     engine::Rect ScreenRect(const std::string& path) {
-        engine::GameObject* part = Part(manager->CoinLife, path);
-        if (!part) return {};
-        engine::Canvas::UpdateAllLayouts();
-        return part->GetComponent<engine::RectTransform>()->GetScreenRect();
+        return ScreenPicture::RectOf(Part(manager->CoinLife, path));
     }
     // Where the right-aligned number is drawn, in screen pixels (canvas units here).
     engine::Rect InkRect(const std::string& path) {
@@ -300,30 +280,21 @@ protected:
             Part(manager->CoinLife, path)->GetComponent<engine::Text>()->GetPreferredSize();
         return {box.x + box.width - size.x, box.y + (box.height - size.y) / 2, size.x, size.y};
     }
-    // Pixels as bright as the white digits in a rectangle (origin bottom left).
-    int WhitePixels(SDL_Surface* shot, engine::Rect r) {
+    // Pixels as bright as the white digits in a rectangle of the last shot.
+    int WhitePixels(engine::Rect r) const {
         int n = 0;
         for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
             for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-                const int row = shot->h - 1 - y;
-                const auto* px =
-                    static_cast<const Uint8*>(shot->pixels) + row * shot->pitch + x * 4;
-                SDL_Color c;
-                SDL_GetRGBA(*reinterpret_cast<const Uint32*>(px), shot->format, &c.r, &c.g, &c.b,
-                            &c.a);
+                const SDL_Color c = picture.At(x, y);
                 n += c.r > 235 && c.g > 235 && c.b > 235;
             }
         return n;
     }
-    static bool Inside(engine::Rect inner, engine::Rect outer) {
-        return inner.x >= outer.x && inner.y >= outer.y &&
-               inner.x + inner.width <= outer.x + outer.width &&
-               inner.y + inner.height <= outer.y + outer.height;
-    }
     static bool Apart(engine::Rect a, engine::Rect b) {
         return a.x + a.width <= b.x || b.x + b.width <= a.x;
     }
-    std::unique_ptr<engine::Renderer> renderer;
+
+    ScreenPicture picture;
 };
 
 TEST_F(CoinLifeScreenshotTest, ReturningPlayersLobbyShowsCoinsAndLives) {
@@ -343,24 +314,16 @@ TEST_F(CoinLifeScreenshotTest, ReturningPlayersLobbyShowsCoinsAndLives) {
     ASSERT_EQ(Screen<UICoinLife>(manager->CoinLife)->_txtCoin->text, "12.34k");
     ASSERT_EQ(Screen<UICoinLife>(manager->CoinLife)->_txtExtraLife->text, "3");
 
-    renderer->RenderFrame();
-    const std::filesystem::path dir =
-        std::filesystem::path(GAME_BINARY).parent_path() / "screenshots" / "overlays";
-    std::filesystem::create_directories(dir);
-    std::string error;
-    ASSERT_TRUE(renderer->SaveScreenshot((dir / "lobby_coin_life.png").string(), &error)) << error;
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(renderer->Capture(&error),
-                                                                  &SDL_FreeSurface);
-    ASSERT_NE(shot, nullptr) << error;
+    ASSERT_NO_FATAL_FAILURE(picture.Shoot("lobby_coin_life"));
 
     for (const std::string group : {"Coin", "ExtraLife"}) {
         SCOPED_TRACE(group);
         const engine::Rect pill = ScreenRect(group);
         const engine::Rect icon = ScreenRect(group + "/Icon");
         const engine::Rect ink = InkRect(group + "/Text");
-        EXPECT_TRUE(Inside(ink, pill)) << "the number stays inside its pill";
+        EXPECT_TRUE(ScreenPicture::Inside(ink, pill)) << "the number stays inside its pill";
         EXPECT_TRUE(Apart(ink, icon)) << "the number clears the icon";
-        EXPECT_GT(WhitePixels(shot.get(), ink), 200) << "white digits drawn";
+        EXPECT_GT(WhitePixels(ink), 200) << "white digits drawn";
         EXPECT_GT(pill.y, 1920 - 200) << "in the top band";
     }
     // The pills sit side by side in the right corner, clear of the options button.

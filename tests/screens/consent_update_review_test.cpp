@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,17 +12,15 @@
 #include "data/GameInfo.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
-#include "engine/assets/AssetRefs.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "services/GDPRManager.h"
 #include "services/OpenURL.h"
 #include "services/ReviewManager.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 
 constexpr const char* kStore = "https://store.test/app";
 constexpr const char* kPrivacyKorea = "https://site.test/ko/privacy";
@@ -345,79 +341,28 @@ protected:
     void SetUp() override {
         PopupsTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        field->transform().SetLocalScale({1.86f, 1.86f, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
+        picture.Build(*engine, "screens", 0.6);
+        if (HasFatalFailure()) return;
         manager->Title.Show();
         manager->Menu.Show();
         manager->CoinLife.Show();
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-        fs::create_directories(dir);
-    }
-    void Shoot(const std::string& name) {
-        Seconds(0.6);
-        renderer->RenderFrame();
-        std::string error;
-        ASSERT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        ASSERT_NE(shot, nullptr) << error;
-        picture.reset(shot);
     }
     engine::Rect RectOf(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        if (!part) return {};
-        engine::Canvas::UpdateAllLayouts();
-        return part->GetComponent<engine::RectTransform>()->GetScreenRect();
-    }
-    // The colour drawn at a screen point (origin bottom left).
-    SDL_Color At(engine::Vector2 p) const {
-        const int row = picture->h - 1 - static_cast<int>(p.y);
-        const auto* pixel = static_cast<const Uint8*>(picture->pixels) + row * picture->pitch +
-                            static_cast<int>(p.x) * 4;
-        SDL_Color c;
-        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(pixel), picture->format, &c.r, &c.g, &c.b,
-                    &c.a);
-        return c;
-    }
-    static bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
-        return inner.x >= outer.x && inner.y >= outer.y &&
-               inner.x + inner.width <= outer.x + outer.width &&
-               inner.y + inner.height <= outer.y + outer.height;
-    }
-    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-               b.y < a.y + a.height;
+        return ScreenPicture::RectOf(Part(entity, path));
     }
     // Every part lies on the panel and no two of them cover each other.
     void ExpectLaidOut(UIEntity& entity, const std::vector<std::string>& parts) {
         const engine::Rect panel = RectOf(entity, "Panel");
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const engine::Rect r = RectOf(entity, parts[i]);
-            EXPECT_TRUE(Inside(r, panel)) << parts[i];
+            EXPECT_TRUE(ScreenPicture::Inside(r, panel)) << parts[i];
             for (std::size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(Overlap(r, RectOf(entity, parts[j]))) << parts[i] << " / " << parts[j];
+                EXPECT_FALSE(ScreenPicture::Overlap(r, RectOf(entity, parts[j])))
+                    << parts[i] << " / " << parts[j];
         }
     }
-    engine::Vector2 Centre(const engine::Rect& r) const {
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
 
-    struct SurfaceFree {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<SDL_Surface, SurfaceFree> picture;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(PopupShotsTest, ConsentPopup) {
@@ -425,33 +370,33 @@ TEST_F(PopupShotsTest, ConsentPopup) {
     gdpr.Show(UIAction{});
     Seconds(0.6);
     Tap(Part(gdpr, "Panel/Button_Terms"));
-    Shoot("consent_popup");
+    picture.Shoot("consent_popup");
     ExpectLaidOut(gdpr, {"Panel/Title", "Panel/Message", "Panel/Button_Terms", "Panel/Button_Term",
                          "Panel/Button_Privacy", "Panel/Button_Private", "Panel/Button_Accept",
                          "Panel/Button_OK"});
     // Top to bottom: message, terms, privacy, agree to both, OK.
-    const float message = Centre(RectOf(gdpr, "Panel/Message")).y;
-    const float terms = Centre(RectOf(gdpr, "Panel/Button_Term")).y;
-    const float privacy = Centre(RectOf(gdpr, "Panel/Button_Private")).y;
-    const float accept = Centre(RectOf(gdpr, "Panel/Button_Accept")).y;
-    const float ok = Centre(RectOf(gdpr, "Panel/Button_OK")).y;
+    const float message = ScreenPicture::Centre(RectOf(gdpr, "Panel/Message")).y;
+    const float terms = ScreenPicture::Centre(RectOf(gdpr, "Panel/Button_Term")).y;
+    const float privacy = ScreenPicture::Centre(RectOf(gdpr, "Panel/Button_Private")).y;
+    const float accept = ScreenPicture::Centre(RectOf(gdpr, "Panel/Button_Accept")).y;
+    const float ok = ScreenPicture::Centre(RectOf(gdpr, "Panel/Button_OK")).y;
     EXPECT_GT(message, terms);
     EXPECT_GT(terms, privacy);
     EXPECT_GT(privacy, accept);
     EXPECT_GT(accept, ok);
     const engine::Rect okRect = RectOf(gdpr, "Panel/Button_OK");
-    const SDL_Color okFace = At({okRect.x + 40, okRect.y + okRect.height / 2});
+    const SDL_Color okFace = picture.At({okRect.x + 40, okRect.y + okRect.height / 2});
     EXPECT_GT(okFace.g, okFace.r) << "green OK";
     const engine::Rect acceptRect = RectOf(gdpr, "Panel/Button_Accept");
     const SDL_Color acceptFace =
-        At({acceptRect.x + acceptRect.width - 60, acceptRect.y + acceptRect.height / 2});
+        picture.At({acceptRect.x + acceptRect.width - 60, acceptRect.y + acceptRect.height / 2});
     EXPECT_GT(acceptFace.r, acceptFace.b) << "orange agree button";
 }
 
 TEST_F(PopupShotsTest, UpdatePopup) {
     UIEntity& update = manager->Update;
     update.Show(UICustomData{}, UIAction{});
-    Shoot("update_popup");
+    picture.Shoot("update_popup");
     ExpectLaidOut(update, {"Panel/Box1/Title", "Panel/Box1/Button_No", "Panel/Box1/Button_Yes"});
     const engine::Rect yes = RectOf(update, "Panel/Box1/Button_Yes");
     const engine::Rect no = RectOf(update, "Panel/Box1/Button_No");
@@ -462,11 +407,11 @@ TEST_F(PopupShotsTest, UpdatePopup) {
 TEST_F(PopupShotsTest, ReviewPopup) {
     UIEntity& review = manager->Review;
     review.Show(UIAction{});
-    Shoot("review_popup");
+    picture.Shoot("review_popup");
     ExpectLaidOut(
         review, {"Panel/Box1/Title", "Panel/Box1/Button_NotNoew", "Panel/Box1/Button_YesILoveIt"});
     const engine::Rect yes = RectOf(review, "Panel/Box1/Button_YesILoveIt");
-    const SDL_Color yesFace = At({yes.x + 40, yes.y + yes.height / 2});
+    const SDL_Color yesFace = picture.At({yes.x + 40, yes.y + yes.height / 2});
     EXPECT_GT(yesFace.g, yesFace.r) << "green yes";
 }
 

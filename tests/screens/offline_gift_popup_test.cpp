@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +15,9 @@
 #include "data/Account.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
-#include "engine/assets/AssetRefs.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/EncryptedPrefs.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "flow/presentation/Effect.h"
 #include "framework/Kel_Utils.h"
@@ -36,11 +31,12 @@
 #include "services/InBox.h"
 #include "services/InBoxManager.h"
 #include "services/OfflineGetCoinManager.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 
 constexpr const char* kUid = "player-1";
 
@@ -518,21 +514,9 @@ protected:
     void SetUp() override {
         OfflineGiftPopupTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
         // The lobby's play field behind the interface.
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
+        picture.Build(*engine, "screens");
+        if (HasFatalFailure()) return;
         GameInfo::SetGold(1250);
         manager->Title.Show();
         manager->Menu.Show();
@@ -540,47 +524,25 @@ protected:
         auto* coinLife = manager->CoinLife.GetComponent<UICoinLife>();
         coinLife->RefreshForCoinWithLinkedAccount();
         coinLife->RefreshForExtraLife();
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-        fs::create_directories(dir);
     }
     void TearDown() override {
-        picture.reset();
-        renderer.reset();
+        picture.Release();
         OfflineGiftPopupTest::TearDown();
-    }
-    void Shoot(const std::string& name) {
-        renderer->RenderFrame();
-        std::string error;
-        ASSERT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        ASSERT_NE(shot, nullptr) << error;
-        picture.reset(shot);
     }
     // The colour drawn at (dx, dy) from the centre of a part (pixels, y up).
     SDL_Color AtCentreOf(UIEntity& entity, const std::string& path, int dx = 0, int dy = 0) {
-        engine::Canvas::UpdateAllLayouts();
-        const engine::Rect r =
-            Part(entity, path)->GetComponent<engine::RectTransform>()->GetScreenRect();
-        const int x = static_cast<int>(r.x + r.width / 2) + dx;
-        const int row = picture->h - 1 - (static_cast<int>(r.y + r.height / 2) + dy);
-        const auto* p = static_cast<const Uint8*>(picture->pixels) + row * picture->pitch + x * 4;
-        SDL_Color c;
-        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), picture->format, &c.r, &c.g, &c.b, &c.a);
-        return c;
+        const engine::Vector2 centre =
+            ScreenPicture::Centre(ScreenPicture::RectOf(Part(entity, path)));
+        return picture.At(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y) + dy);
     }
 
-    struct SurfaceFree {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<SDL_Surface, SurfaceFree> picture;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(OfflineGiftScreenshotTest, OfflineEarningsWithAndWithoutAVideo) {
     InstallVideo(true);
     OpenCoinCollect();
-    Shoot("coin_collect");
+    picture.Shoot("coin_collect");
     // Below the label, on the button's face.
     const SDL_Color doubled = AtCentreOf(manager->CoinCollect, "Panel/Button_Double", 54, -45);
     EXPECT_GT(doubled.r, doubled.b) << "the orange double button";
@@ -588,7 +550,7 @@ TEST_F(OfflineGiftScreenshotTest, OfflineEarningsWithAndWithoutAVideo) {
     manager->CoinCollect.gameObject()->SetActive(false);
     InstallVideo(false);
     OpenCoinCollect();
-    Shoot("coin_collect_no_video");
+    picture.Shoot("coin_collect_no_video");
     const SDL_Color disabled =
         AtCentreOf(manager->CoinCollect, "Panel/Button_DoubleDisable", 54, -45);
     EXPECT_LT(std::abs(disabled.r - disabled.b), 40) << "the grey stand-in";
@@ -602,13 +564,13 @@ TEST_F(OfflineGiftScreenshotTest, GiftsOfCoinsAndOfACannon) {
     FetchInbox(service);
     manager->SearchingForEventPopupOpen(EventPopupType::Reward, false, Finished());
     WaitForGift();
-    Shoot("reward_coins");
+    picture.Shoot("reward_coins");
     EXPECT_EQ(TextOf(manager->Reward, "Panel/Text_Amount"), "+500");
     Tap(Part(manager->Reward, "Panel/Button_Get"));
     Seconds(1.0);
     WaitForGift();
     ASSERT_TRUE(manager->Reward.IsShow());
-    Shoot("reward_cannon");
+    picture.Shoot("reward_cannon");
     EXPECT_EQ(TextOf(manager->Reward, "Panel/Text_Name"), English(205));
 }
 

@@ -4,77 +4,35 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "ScreensFixture.h"
-#include "engine/assets/AssetRefs.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "framework/Kel_Utils.h"
 #include "screens/UIType.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 
 class ScreenshotTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
-        // The lobby's play field behind the interface.
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        // The 5.4 × 9.6 unit picture, grown to cover the camera's 10 units across and the
-        // height the screen's aspect gives.
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
+        if (HasFatalFailure()) return;
+        // The lobby's play field behind the interface; every shot lets the opening clips end.
+        picture.Build(*engine, "screens", 0.6);
+        if (HasFatalFailure()) return;
         LoadAllScreens();
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-        fs::create_directories(dir);
     }
 
-    // Lets the opening clips finish, draws, and writes the picture.
-    void Shoot(const std::string& name) {
-        Seconds(0.6);
-        renderer->RenderFrame();
-        std::string error;
-        ASSERT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        ASSERT_NE(shot, nullptr) << error;
-        picture.reset(shot);
-    }
-    // The colour drawn at a canvas point (origin bottom left, canvas units = pixels here).
-    SDL_Color At(int x, int y) const {
-        const int row = picture->h - 1 - y;
-        const auto* p = static_cast<const Uint8*>(picture->pixels) + row * picture->pitch + x * 4;
-        Uint32 v = *reinterpret_cast<const Uint32*>(p);
-        SDL_Color c;
-        SDL_GetRGBA(v, picture->format, &c.r, &c.g, &c.b, &c.a);
-        return c;
-    }
     // The centre of a part on the screen (pixels, origin bottom left).
     engine::Vector2 CentreOf(UIEntity& entity, const std::string& path) {
         engine::GameObject* part = entity.gameObject()->Find(path);
         EXPECT_NE(part, nullptr) << path;
-        if (!part) return {};
-        engine::Canvas::UpdateAllLayouts();
-        const engine::Rect r = part->GetComponent<engine::RectTransform>()->GetScreenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
+        return ScreenPicture::Centre(ScreenPicture::RectOf(part));
     }
     // The lobby as the lobby state shows it, with what the upgrade screen writes on opening.
     void ShowLobby() {
@@ -97,27 +55,20 @@ protected:
             Kel_Utils::ExchangeNumberForCoins(static_cast<double>(GameInfo::GetGold()));
     }
 
-    static int Brightness(SDL_Color c) { return (c.r + c.g + c.b) / 3; }
-
-    struct SurfaceFree {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<SDL_Surface, SurfaceFree> picture;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(ScreenshotTest, CommonPopupOverTheBlur) {
     manager->Blur.Show();
     manager->Common.Show(138);
-    Shoot("common_over_blur");
+    picture.Shoot("common_over_blur");
     // The veil darkens the play field at the corners; the panel is bright in the middle.
-    const SDL_Color corner = At(20, 1900);
-    EXPECT_LT(Brightness(corner), 90) << "field under the blur and the popup's dim";
-    const SDL_Color panel = At(540, 1130);
-    EXPECT_GT(Brightness(panel), 200) << "cream panel";
+    const SDL_Color corner = picture.At(20, 1900);
+    EXPECT_LT(ScreenPicture::Brightness(corner), 90) << "field under the blur and the popup's dim";
+    const SDL_Color panel = picture.At(540, 1130);
+    EXPECT_GT(ScreenPicture::Brightness(panel), 200) << "cream panel";
     const engine::Vector2 ok = CentreOf(manager->Common, "Panel/Box1/Button_OK");
-    const SDL_Color button = At(static_cast<int>(ok.x) - 160, static_cast<int>(ok.y));
+    const SDL_Color button = picture.At(static_cast<int>(ok.x) - 160, static_cast<int>(ok.y));
     EXPECT_GT(button.g, button.r) << "green OK button";
     EXPECT_LT(ok.y, 960) << "OK sits below the message";
 }
@@ -129,28 +80,28 @@ TEST_F(ScreenshotTest, QuitConfirmation) {
     manager->CoinLife.Show();
     Back();
     ASSERT_TRUE(manager->Close.IsShow());
-    Shoot("quit_confirmation");
+    picture.Shoot("quit_confirmation");
 
     const engine::Vector2 yes = CentreOf(manager->Close, "Panel/Box1/Button_Yes");
     const engine::Vector2 no = CentreOf(manager->Close, "Panel/Box1/Button_No");
     EXPECT_LT(yes.x, no.x);
     EXPECT_FLOAT_EQ(yes.y, no.y);
-    const SDL_Color yesFace = At(static_cast<int>(yes.x) - 120, static_cast<int>(yes.y));
-    const SDL_Color noFace = At(static_cast<int>(no.x) - 120, static_cast<int>(no.y));
+    const SDL_Color yesFace = picture.At(static_cast<int>(yes.x) - 120, static_cast<int>(yes.y));
+    const SDL_Color noFace = picture.At(static_cast<int>(no.x) - 120, static_cast<int>(no.y));
     EXPECT_GT(yesFace.r, yesFace.b) << "orange Yes";
     EXPECT_GT(noFace.g, noFace.r) << "green No";
 }
 
 TEST_F(ScreenshotTest, UpgradeScreenInTheLobby) {
     ShowLobby();
-    Shoot("upgrade_lobby");
+    picture.Shoot("upgrade_lobby");
 
     // The sheet is anchored to the bottom edge and the buy button sits inside it.
     const engine::Vector2 buy = CentreOf(manager->Upgrade, "Button_Upgrade");
     EXPECT_GT(buy.y, 100);
     EXPECT_LT(buy.y, 560);
-    const SDL_Color sheet = At(540, 520);
-    EXPECT_GT(Brightness(sheet), 200);
+    const SDL_Color sheet = picture.At(540, 520);
+    EXPECT_GT(ScreenPicture::Brightness(sheet), 200);
 }
 
 // A taller phone: the bars stay on their edges and the middle grows.
@@ -161,7 +112,7 @@ protected:
 
 TEST_F(TallScreenshotTest, LobbyKeepsItsBarsOnTheEdges) {
     ShowLobby();
-    Shoot("upgrade_lobby_tall");
+    picture.Shoot("upgrade_lobby_tall");
     const engine::Vector2 buy = CentreOf(manager->Upgrade, "Button_Upgrade");
     const engine::Vector2 coins = CentreOf(manager->CoinLife, "Coin");
     const engine::Vector2 title = CentreOf(manager->Title, "Logo");
@@ -177,7 +128,7 @@ TEST_F(ScreenshotTest, DISABLED_Gallery) {
         for (UIEntity* other : manager->AllUIEntities())
             if (other->IsShow()) other->gameObject()->SetActive(false);
         entity->Show();
-        Shoot("gallery_" + entity->name);
+        picture.Shoot("gallery_" + entity->name);
     }
 }
 

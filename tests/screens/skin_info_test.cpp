@@ -1,12 +1,9 @@
 // The background goal card: opened from the background screen (goal and progress, the
 // carousel's card borrowed and given back) and by the event-popup chain as a reward (the
 // background granted, the chain continued once the card is closed).
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,16 +11,16 @@
 #include "data/LocalDataStorage.h"
 #include "data/XEncryptionDividedNumberManager.h"
 #include "engine/assets/ObjectTemplate.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/UISkinInfo.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test_support::ScreenPicture;
 
 class SkinInfoTest : public ScreensTest {
 protected:
@@ -327,20 +324,8 @@ TEST_F(SkinInfoTest, TheProgressOfEachGoal) {
 // The reward card over the lobby, then a locked background's goal card, as the player sees
 // them, written next to the test binary (screenshots/screens/skin_info_*.png).
 TEST_F(SkinInfoTest, ScreenshotOfTheRewardInTheLobby) {
-    std::string error;
-    auto renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-    ASSERT_TRUE(renderer) << error;
-    engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-    cameraObject->SetTag("MainCamera");
-    cameraObject->transform().SetPosition({0, -0.8f, -10});
-    auto* camera = cameraObject->AddComponent<engine::Camera>();
-    camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-    engine::GameObject* field = scene().CreateGameObject("Background");
-    field->transform().SetPosition({0, -0.8f, 0});
-    // The 5.4 × 9.6 unit picture grown to cover the camera's view.
-    const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-    field->transform().SetLocalScale({cover, cover, 1});
-    field->AddComponent<engine::SpriteRenderer>()->sprite = engine::LoadSpriteNow("Textures/bg_1");
+    ScreenPicture picture;
+    ASSERT_NO_FATAL_FAILURE(picture.Build(*engine, "screens"));
     manager->Title.Show();
     manager->Menu.Show();
     manager->CoinLife.Show();
@@ -348,17 +333,11 @@ TEST_F(SkinInfoTest, ScreenshotOfTheRewardInTheLobby) {
     GameInfo::account.playerInfo.gamePlayInfo.playCount = 14;
     manager->SkinInfo.Show(UICustomData(2), ChainAction());
     Open();
-    renderer->RenderFrame();
-    const std::filesystem::path dir =
-        std::filesystem::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(renderer->SaveScreenshot((dir / "skin_info_reward.png").string(), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(picture.Shoot("skin_info_reward"));
 
     // The card sits above the goal text, and the goal text above the OK button.
-    engine::Canvas::UpdateAllLayouts();
     auto centreY = [this](const std::string& path) {
-        const engine::Rect r = Part(path)->GetComponent<engine::RectTransform>()->GetScreenRect();
-        return r.y + r.height / 2;
+        return ScreenPicture::Centre(ScreenPicture::RectOf(Part(path))).y;
     };
     EXPECT_GT(centreY("Panel/Icon"), centreY("Panel/Text_SkinInfo"));
     EXPECT_GT(centreY("Panel/Text_SkinInfo"), centreY("Panel/Gauge"));
@@ -370,8 +349,7 @@ TEST_F(SkinInfoTest, ScreenshotOfTheRewardInTheLobby) {
     ASSERT_FALSE(manager->SkinInfo.IsShow());
     manager->SkinInfo.Show(UICustomData(6));
     Open();
-    renderer->RenderFrame();
-    ASSERT_TRUE(renderer->SaveScreenshot((dir / "skin_info_locked.png").string(), &error)) << error;
+    picture.Shoot("skin_info_locked");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,11 +19,8 @@
 #include "data/Settings.h"
 #include "data/TextNumbers.h"
 #include "data/XEncryptionDividedNumberManager.h"
-#include "engine/assets/AssetRefs.h"
 #include "engine/fx/Animation.h"
 #include "engine/prefs/EncryptedPrefs.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "flow/presentation/Effect.h"
 #include "framework/AnimationCustom.h"
@@ -35,11 +31,13 @@
 #include "screens/UIUpgrade.h"
 #include "screens/UIUpgradeTapAnimation.h"
 #include "services/FirebaseManager.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 using XLib::XEncryptionDividedNumberManager;
 
 constexpr int kMaxPower = 50;
@@ -737,28 +735,8 @@ protected:
     void SetUp() override {
         UpgradeScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~((1u << engine::Camera::kUILayer) |
-                                (1u << Effect::kInterfaceEffectLayer));
-        // As in the game: the interface effects' camera draws over the interface.
-        engine::GameObject* effectCamera = scene().CreateGameObject("EffectCamera");
-        effectCamera->transform().SetParent(&cameraObject->transform(), false);
-        auto* overlay = effectCamera->AddComponent<engine::Camera>();
-        overlay->clearFlags = engine::Camera::ClearFlags::Depth;
-        overlay->cullingMask = 1u << Effect::kInterfaceEffectLayer;
-        overlay->depth = 2;
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
+        picture.Build(*engine, "screens", 0.6);
+        if (HasFatalFailure()) return;
         // The upgrade sparkle's pool, as the intro makes it.
         Effect::RegisterTemplateType();
         ObjectPoolManager::Instance()->CreatePrefabsLoadAsync("Prefabs/Effects", "FX_UI_Upgrade",
@@ -766,8 +744,6 @@ protected:
         for (int i = 0; i < 20 && !ObjectPoolManager::Instance()->CanPoolLoad("FX_UI_Upgrade"); ++i)
             Settle();
         ASSERT_TRUE(ObjectPoolManager::Instance()->CanPoolLoad("FX_UI_Upgrade"));
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-        fs::create_directories(dir);
     }
     void ShowLobby() {
         manager->Title.Show();
@@ -776,60 +752,32 @@ protected:
         manager->Top.Show(UIType::Lobby);
         manager->Upgrade.Show();
     }
-    void Shoot(const std::string& name, double settle = 0.6) {
-        Seconds(settle);
-        renderer->RenderFrame();
-        std::string error;
-        ASSERT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        ASSERT_NE(shot, nullptr) << error;
-        picture.reset(shot);
-    }
-    SDL_Color At(int x, int y) const {
-        const int row = picture->h - 1 - y;
-        const auto* p = static_cast<const Uint8*>(picture->pixels) + row * picture->pitch + x * 4;
-        SDL_Color c;
-        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), picture->format, &c.r, &c.g, &c.b, &c.a);
-        return c;
-    }
     // A part's rectangle on the screen (pixels, origin bottom left).
     engine::Rect RectOf(const std::string& path) {
-        engine::Canvas::UpdateAllLayouts();
-        return Part(manager->Upgrade, path)->GetComponent<engine::RectTransform>()->GetScreenRect();
+        return ScreenPicture::RectOf(Part(manager->Upgrade, path));
     }
-    static bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
-        return inner.x >= outer.x && inner.y >= outer.y &&
-               inner.x + inner.width <= outer.x + outer.width &&
-               inner.y + inner.height <= outer.y + outer.height;
-    }
-    static int Brightness(SDL_Color c) { return (c.r + c.g + c.b) / 3; }
 
-    struct SurfaceFree {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<SDL_Surface, SurfaceFree> picture;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(UpgradeScreenshotTest, AReturningPlayersLobby) {
     GameInfo::SetCharacterIndex(6);
     ShowLobby();
-    Shoot("upgrade_returning_player");
+    picture.Shoot("upgrade_returning_player");
     EXPECT_FALSE(upgrade()->IsTutorialShowing());
     EXPECT_EQ(NormalTabs(), (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(Action(), "buy");
     // The texts sit inside the information box and the price inside its button.
     const engine::Rect box = RectOf("InfoBox");
-    EXPECT_TRUE(Inside(RectOf("InfoBox/Text_InfoBox"), box));
-    EXPECT_TRUE(Inside(RectOf("InfoBox/Text_InfoBoxText1"), box));
-    EXPECT_TRUE(Inside(RectOf("Button_Upgrade/Text"), RectOf("Button_Upgrade")));
-    EXPECT_TRUE(Inside(box, RectOf("Sheet")));
+    EXPECT_TRUE(ScreenPicture::Inside(RectOf("InfoBox/Text_InfoBox"), box));
+    EXPECT_TRUE(ScreenPicture::Inside(RectOf("InfoBox/Text_InfoBoxText1"), box));
+    EXPECT_TRUE(ScreenPicture::Inside(RectOf("Button_Upgrade/Text"), RectOf("Button_Upgrade")));
+    EXPECT_TRUE(ScreenPicture::Inside(box, RectOf("Sheet")));
     // The sheet is bright, the buy button green.
-    EXPECT_GT(Brightness(At(540, 520)), 200);
+    EXPECT_GT(ScreenPicture::Brightness(picture.At(540, 520)), 200);
     const engine::Rect buy = RectOf("Button_Upgrade");
     const SDL_Color face =
-        At(static_cast<int>(buy.x + 40), static_cast<int>(buy.y + buy.height / 2));
+        picture.At(static_cast<int>(buy.x + 40), static_cast<int>(buy.y + buy.height / 2));
     EXPECT_GT(face.g, face.r);
 
     // The lobby's start area lies under the sheet: a finger on the sheet's buttons buys and
@@ -839,7 +787,7 @@ TEST_F(UpgradeScreenshotTest, AReturningPlayersLobby) {
     Tap(Part(manager->Upgrade, "Button_Upgrade"));
     EXPECT_EQ(GameInfo::account.power(), 5);
     EXPECT_EQ(state, ScenePlayState::ScenePlayStateLobby);
-    Shoot("upgrade_after_purchase", 0.1);
+    picture.Shoot("upgrade_after_purchase", 0.1);
     // The sparkle shows on screen over the information box, drawn by the effects' camera.
     int playing = 0;
     const engine::Rect infoBox = RectOf("InfoBox");
@@ -869,7 +817,7 @@ TEST_F(UpgradeScreenshotTest, TheFreeOfferAndTheTutorial) {
     manager->Upgrade.Hide();
     Seconds(0.5);
     manager->Upgrade.Show();
-    Shoot("upgrade_free_offer");
+    picture.Shoot("upgrade_free_offer");
     EXPECT_EQ(Action(), "free");
 
     // A new player's first visit.
@@ -878,7 +826,7 @@ TEST_F(UpgradeScreenshotTest, TheFreeOfferAndTheTutorial) {
     Player(1, 1, UpgradeInfo(1, 1, 1, 1));
     LocalDataStorage::set_Tutorials(0);
     manager->Upgrade.Show();
-    Shoot("upgrade_tutorial");
+    picture.Shoot("upgrade_tutorial");
     EXPECT_TRUE(upgrade()->IsTutorialShowing());
     // The hand sits on the buy button, inside the sheet.
     const engine::Rect hand = RectOf("Tutorial");
@@ -893,7 +841,7 @@ TEST_F(UpgradeScreenshotTest, SpeedBanner) {
     ShowLobby();
     Seconds(0.6);
     manager->SpeedLevel.Show(Speed::Up);
-    Shoot("upgrade_speed_banner", 0.5);
+    picture.Shoot("upgrade_speed_banner", 0.5);
 }
 
 }  // namespace
