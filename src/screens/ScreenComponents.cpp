@@ -10,12 +10,14 @@
 #include "screens/UICoinLife.h"
 #include "screens/UICommon.h"
 #include "screens/UIGDPR.h"
+#include "screens/UILevelClear.h"
 #include "screens/UILoading.h"
 #include "screens/UIMenu.h"
 #include "screens/UIPause.h"
 #include "screens/UIPauseButton.h"
 #include "screens/UIReward.h"
 #include "screens/UIReview.h"
+#include "screens/UIScoreBoard.h"
 #include "screens/UISkinInfo.h"
 #include "screens/UISpeedLevel.h"
 #include "screens/UIStaticText.h"
@@ -60,10 +62,11 @@ void RegisterScreenComponents() {
     RegisterScreen<UISkinInfo>("UISkinInfo");
     RegisterScreen<UICoinCollect>("UICoinCollect");
     RegisterScreen<UIReward>("UIReward");
+    RegisterScreen<UIScoreBoard>("UIScoreBoard");
+    RegisterScreen<UILevelClear>("UILevelClear");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UIScoreBoard", "UIAskExtraLife", "UILevelClear", "UICannon", "UISkin", "UIOption",
-          "UIOptionLanguage", "UIAccount"})
+         {"UIAskExtraLife", "UICannon", "UISkin", "UIOption", "UIOptionLanguage", "UIAccount"})
         RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIUpgradeTapAnimation",

@@ -11,6 +11,7 @@
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
 #include "screens/MenuType.h"
+#include "screens/UILevelMarkers.h"
 #include "screens/UIManager.h"
 #include "screens/UIPauseButton.h"
 #include "screens/UISafeArea.h"
@@ -28,20 +29,6 @@ UITop::Hooks& InstalledHooks() {
 
 void SetActive(engine::GameObject* object, bool active) {
     if (object) object->SetActive(active);
-}
-
-// One level circle: every 10th level shows the speed-up marker, every other 5th level the
-// speed-down marker, any other level its number.
-void ShowLevel(int level, engine::Text* number, engine::GameObject* speedUp,
-               engine::GameObject* speedDown) {
-    const bool up = level % 10 == 0;
-    const bool down = !up && level % 5 == 0;
-    if (number) {
-        number->text = std::to_string(level);
-        number->gameObject()->SetActive(!up && !down);
-    }
-    SetActive(speedUp, up);
-    SetActive(speedDown, down);
 }
 
 }  // namespace
@@ -174,8 +161,8 @@ void UITop::RefreshForUIActive(UIType uiType) {
 void UITop::RefreshForLevel() {
     const int level = GameInfo::account.level();
     if (level == 0) return;
-    ShowLevel(level, txtCurrentLevel, L_SpeedUp, L_SpeedDown);
-    ShowLevel(level + 1, txtNextLevel, R_SpeedUp, R_SpeedDown);
+    UILevelMarkers::ShowOne(level, txtCurrentLevel, L_SpeedUp, L_SpeedDown);
+    UILevelMarkers::ShowOne(level + 1, txtNextLevel, R_SpeedUp, R_SpeedDown);
 }
 
 void UITop::RefreshForGauge(int currentBallCount, int maxBallCount) {
