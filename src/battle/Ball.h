@@ -6,10 +6,11 @@
 // circle collider on the root, and the child "ball" (with the scale animation) holding
 // "Ball" (body image), "Face" (face image) and "Number" (the remaining health).
 //
-// The handlers below are bound by name. Those that only set up the ball itself (Create,
-// Ready's enter, Stop) work now; the play behaviour of the others (the drop, flight, bounces,
-// hits, damage, bursting and spreading) arrives with the battle work, and until then they do
-// nothing.
+// The handlers below are bound by name: a scheduled ball waits (Create), slides in through the
+// wall without gravity (Ready), drops and flies under the level's gravity, spinning and
+// bouncing off the floor at a fixed height (Move); a split piece is thrown to its side first
+// (Spread). Bullets and missiles damage it; at 0 it bursts (Destory) and goes back to its pool
+// after the spawner's bookkeeping. Stop freezes it for a continue.
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,8 @@ struct Collision2D;
 struct Sprite;
 }  // namespace engine
 class BallShadow;
+class Bullet;
+class GuidedMissile;
 
 class Ball : public BallBase, public ISubject {
     MN_FSM_HANDLERS(Ball, BallBase, MN_HANDLER(BallStateCreate_EnterState),
@@ -93,6 +96,11 @@ public:
     // Body and face colours from the ball-colour row for the health; the body colour is kept in
     // ballData._currentColor.
     void SetBallColor();
+    // Takes the damage off the remaining health and shows it; the score grows by the damage,
+    // but by no more than the health that was left. At 0 or below the ball bursts.
+    void OnDamage(int damage) override;
+    // Adds to the level's score and refreshes the top bar's score.
+    void RefreshScore(int score);
     // Keeps the shadow, places it at the ball and gives it this ball.
     void SetBallShadow(BallShadow* ballShadow);
     engine::Vector2 GetVelocity() const;
@@ -103,7 +111,26 @@ public:
     void RegisterObserver(IObserver* observer) override;
     void RemoveObserver(IObserver* observer) override;
 
+    // Camera shake when a ball reaches the cannon.
+    static constexpr float kPlayerDieShakeAmount = 10.0f;
+    static constexpr float kPlayerDieShakeDuration = 0.7f;
+    // Seconds a ball must have been entering before a missile damages it.
+    static constexpr float kMissileReadyDelay = 0.9f;
+
+    // Damage of one missile for the account's power and fire rate and the cannon's row.
+    static int GuidedMissileDamage();
+
 private:
+    void OnBulletContact(Bullet& bullet, bool isReady);
+    void OnMissileContact(GuidedMissile& missile, bool isReady);
+    // Notifies PlayerDie unless the cannon is invincible.
+    void OnPlayerContact();
+    void PlayScaleAnimation();
+    static void ShakeCamera(float amount, float duration);
+    // Effects of the account's background, from their pools; skipped, logged, without its row.
+    void ShowHitEffect(engine::Vector3 at, engine::Color color);
+    void ShowFloorEffect(float floorY);
+    void ShowDestroyEffect();
     bool IsObserverRegistered(const IObserver* observer) const;
     // The remaining health as text: in full for the first ball, abbreviated for the others.
     void RefreshNumber();

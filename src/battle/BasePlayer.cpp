@@ -1,9 +1,17 @@
 #include "battle/BasePlayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
 
 #include "battle/BattleScreenScale.h"
+#include "battle/Bullet.h"
+#include "battle/GuidedMissile.h"
+#include "data/Defines.h"
+#include "data/GameInfo.h"
 #include "data/OptionInfo.h"
+#include "data/TableManager.h"
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -13,13 +21,19 @@
 #include "engine/fx/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "flow/presentation/SoundManager.h"
 #include "framework/Kel_Utils.h"
 #include "framework/MnDebug.h"
+#include "framework/ObjectPoolManager.h"
 
 namespace {
 
 constexpr float kSoundVolume = 0.3f;
 constexpr const char* kShieldClip = "Tank_Shield";
+constexpr const char* kBulletPool = "TankBullet";
+constexpr const char* kMissilePool = "GuidedBullet";
+// Up to this fire-rate level every bullet is heard; above it, one shot a volley.
+constexpr int kSoundPerBulletMaxBps = 10;
 
 engine::Transform* FindChild(engine::GameObject& root, const char* path) {
     engine::GameObject* child = root.Find(path);
@@ -65,8 +79,9 @@ void BasePlayer::FindParts() {
 
 void BasePlayer::Kel_OnAwake() {
     FindParts();
-    _currentTime = static_cast<float>(engine::Time::fixedTime());
+    _currentTime = engine::Time::fixedTime();
     _accumulatedTime = 0.0f;
+    _accumulatedLerp = 0.0f;
     _accumulatedGuidedTime = 0.0f;
     _isGuidedLeft = false;
     Reset();
@@ -168,9 +183,93 @@ void BasePlayer::Reset() {
 }
 
 void BasePlayer::Fire(float) {
-    // The fire timer and its volleys arrive with the bullets.
+    const double now = engine::Time::fixedTime();
+    _accumulatedTime +=
+        static_cast<float>(std::min(now - _currentTime, double{_maxIntervalFrametime}));
+    _currentTime = now;
+    // A row without a cooldown has no volleys (its rate would divide by zero).
+    if (_fireCooltimeSeconds <= 0.0f || _accumulatedTime < _fireCooltimeSeconds) return;
+    FireTypeA();
+    _accumulatedTime -= _fireCooltimeSeconds;
+    _accumulatedLerp = _accumulatedTime;
 }
 
-void BasePlayer::GuidedMissileFire(float) {
-    // Missile launching arrives with the guided missiles.
+int BasePlayer::GetBulletBps() const {
+    const TblCharacter* row = TableManager::GetTblCharacter(GameInfo::GetCharacterIndex());
+    return GameInfo::GetBallBps() + (row ? row->bps : 0);
+}
+
+void BasePlayer::FireTypeA() {
+    const int bps = GetBulletBps();
+    const float perSecond = 1.0f / _fireCooltimeSeconds;
+    // Counter × bps ÷ volleys a second, in double; nearbyint rounds halves to even.
+    const auto firedBy = [&](double counter) {
+        return std::nearbyint(counter * bps / static_cast<double>(perSecond));
+    };
+    const int n =
+        static_cast<int>(firedBy(_progressionVariable) - firedBy(_previousProgressionVariable));
+    _progressionVariable += 1.0;
+    _previousProgressionVariable += 1.0;
+
+    const int characterIndex = GameInfo::GetCharacterIndex();
+    const bool soundPerBullet = GameInfo::GetBallBps() <= kSoundPerBulletMaxBps;
+    std::shared_ptr<engine::AudioClip> shot = SoundManager::Instance()->GetAudioClip(
+        std::string(Defines::LoadSoundForCanonName) + std::to_string(characterIndex));
+    if (!soundPerBullet) SoundPlayOneShot(shot);
+
+    // An even row has no bullet on the muzzle: shift it half a spacing to centre it.
+    const float g = n % 2 == 0 ? _bulletPadding * 0.5f : 0.0f;
+    const engine::Vector3 muzzle =
+        bulletSpawnPosition ? bulletSpawnPosition->position() : transform().position();
+    ObjectPoolManager* pools = ObjectPoolManager::Instance();
+    for (int i = -(n / 2); i < static_cast<float>(n) / 2.0f; ++i) {
+        if (soundPerBullet) SoundPlayOneShot(shot);
+        Bullet* bullet = pools->Pop<Bullet>(kBulletPool);
+        if (!bullet) return;
+        bullet->transform().SetPosition(muzzle);
+        bullet->transform().SetLocalScale(bullet->localScale);
+        // Bigger bullets on wider screens keep their gaps.
+        const float p = _bulletPadding + (bullet->localScale.x - 1.0f) / 5.0f;
+        const float y = muzzle.y + _startHeightInterval;
+        const float fi = static_cast<float>(i);
+        const engine::Vector3 finalPoint(g + p * fi + muzzle.x, y, 0.0f);
+        const engine::Vector3 firstPoint(g + p / _startbulletPadding * fi + muzzle.x, y, 0.0f);
+        const int power = Defines::GetBulletPower(_accumulateDamageRemainder);
+        playerData.currentPower = power;
+        bullet->Set(muzzle, finalPoint, firstPoint, false, _bulletStartSpeed, _bulletSpeed, power,
+                    false, characterIndex);
+    }
+}
+
+void BasePlayer::GuidedMissileFire(float fixedDeltaTime) {
+    const TblCharacter* row = TableManager::GetTblCharacter(GameInfo::GetCharacterIndex());
+    if (!row || row->isGuided != 1) return;
+    _accumulatedGuidedTime += fixedDeltaTime;
+    if (_accumulatedGuidedTime < row->guidedCooltime) return;
+    FireGuidedMissile();
+    _accumulatedGuidedTime -= row->guidedCooltime;
+}
+
+void BasePlayer::FireGuidedMissile() {
+    const int characterIndex = GameInfo::GetCharacterIndex();
+    const TblCharacter* row = TableManager::GetTblCharacter(characterIndex);
+    if (!row) return;
+    auto launch = [characterIndex](engine::Transform* launcher) {
+        GuidedMissile* missile = ObjectPoolManager::Instance()->Pop<GuidedMissile>(kMissilePool);
+        if (!missile) return;
+        missile->Set(characterIndex, false);
+        if (launcher) missile->transform().SetPosition(launcher->position());
+    };
+    switch (row->guidedType) {
+        case 1:
+            launch(guidedMissile1);
+            launch(guidedMissile2);
+            break;
+        case 0:
+            launch(_isGuidedLeft ? guidedMissile1 : guidedMissile2);
+            _isGuidedLeft = !_isGuidedLeft;
+            break;
+        default:
+            break;
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The cannon component: finds its parts when the cannon is first switched on, steers the
 // cannon sideways along the floor towards a point, drives its animation controller and its
-// shield, and holds the firing values of its table row.
+// shield, fires volleys of bullets from the "TankBullet" pool with the values of its table row,
+// and launches guided missiles from the "GuidedBullet" pool when its row is guided.
 //
 // Its template carries the tag "Player", a box collider (made a trigger), a sound source and
 // the children "Tank" (with the animation controller, parameters "Shoot", "Death" and
@@ -59,15 +60,19 @@ public:
     float _bulletSpeed = 0.0f;
     float _bulletSpawnYPos = 0.0f;  // muzzle height above the cannon's origin
     int _bulletPower = 0;           // not used
+    // Fractional damage carried from bullet to bullet and volley to volley.
     float _accumulateDamageRemainder = 0.0f;
-    // Fire timer, in physics-clock seconds.
-    float _currentTime = 0.0f;
+    // Physics-clock time of the last fire check; double, because a float clock loses the
+    // step's length after a few hours of play.
+    double _currentTime = 0.0;
+    // Fire time gathered since the last volley (seconds), and what was left over after it.
     float _accumulatedTime = 0.0f;
     float _accumulatedLerp = 0.0f;
     // Volley counters; restart at every level.
     double _progressionVariable = 1.0;
     double _previousProgressionVariable = 0.0;
-    // Missile launching.
+    // Missile launching: finger-down seconds toward the next launch, and the launcher of the
+    // next single missile ("guideMissile1" when true).
     float _accumulatedGuidedTime = 0.0f;
     bool _isGuidedLeft = false;
 
@@ -107,9 +112,24 @@ public:
     // The volley counters back to their start.
     void Reset();
 
-    // The fire timer and the volleys; they arrive with the bullets.
+    // The fire timer, every physics step with the finger down: a step adds at most
+    // _maxIntervalFrametime, so time with the finger up never releases stored volleys; a volley
+    // leaves each time the gathered time reaches _fireCooltimeSeconds, and what is past it
+    // counts toward the next one, so volleys average exactly one per _fireCooltimeSeconds.
     void Fire(float fixedDeltaTime);
+    // One volley: the fire rate spread over the volleys (after k volleys of a level, the
+    // nearest whole number to k × bps × cooltime have left), fanned out sideways around the
+    // muzzle into a row centred on it.
+    void FireTypeA();
+    // The account's fire-rate level plus the current cannon's bonus.
+    int GetBulletBps() const;
+    // The missile timer, every physics step with the finger down, for cannons whose row has
+    // isGuided 1: a launch every guidedCooltime of finger-down time, at most one a step; the
+    // leftover stays between touches.
     void GuidedMissileFire(float fixedDeltaTime);
+    // One launch by the row's guidedType: 1 a pair from both launchers, 0 one missile from
+    // alternate launchers ("guideMissile2" first), anything else nothing.
+    void FireGuidedMissile();
 
 protected:
     // Finds the parts Set and SetInvincibility need, also before creation has run.

@@ -1,7 +1,9 @@
 #include "battle/BattleSetup.h"
 
+#include "battle/BallSpawnManager.h"
 #include "battle/BattleInfo.h"
 #include "battle/CharacterManager.h"
+#include "battle/CoinSpawnManager.h"
 #include "battle/Player.h"
 #include "battle/PlayerStateManager.h"
 #include "analytics/Kel_FirebaseAnalyticsManager.h"
@@ -83,6 +85,8 @@ void InstallScoreSources() {
 void InstallBattleHooks() {
     InstallScoreSources();
     InstallManagers();
+    InstallCoinSpawnManagerHooks();
+    InstallBallSpawnManagerHooks();
     InstallSceneFlow();
     InstallScreens();
     // The background manager keeps the battle record's background in step with its own.

@@ -1,10 +1,30 @@
 #include "battle/Bullet.h"
 
 #include <algorithm>
+#include <string>
 
 #include "battle/Ball.h"
+#include "battle/BattleLayers.h"
+#include "battle/CharacterManager.h"
 #include "data/GameInfo.h"
 #include "data/TableManager.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/Transform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "framework/Kel_Utils.h"
+#include "framework/MnDebug.h"
+
+namespace {
+
+constexpr engine::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+// A launch slower than this (units a second) is driven again every step.
+constexpr float kRedriveBelowSpeed = 0.8f;
+// The physics step × this × bulletSpeed is the flight speed.
+constexpr float kSpeedPerStep = 100.0f;
+// A background with this brightness makes bullets take their bright body colour.
+constexpr int kBrightBackground = 2;
+
+}  // namespace
 
 void Bullet::Kel_OnAwake() {
     BulletBase::Kel_OnAwake();
@@ -12,8 +32,60 @@ void Bullet::Kel_OnAwake() {
     _bandSpriteRenderer = ChildRenderer(1);
 }
 
-void Bullet::Move(float /*fixedDeltaTime*/) {
-    // The flight arrives with the battle's firing work.
+void Bullet::Set(engine::Vector3 startPos, engine::Vector3 endPos, engine::Vector3 startEndPos,
+                 bool marking, float startSpeed_, float bulletSpeed_, int power, bool isUIBullet,
+                 int cannonIndex_) {
+    _accumulatedTime = 0.0f;
+    _marking = false;
+    isEndPosition = false;
+    startMovePos = startPos;
+    PlaceAtRest(startPos);
+    startEndMovePos = startEndPos;
+    endMovePos = endPos;
+    startSpeed = startSpeed_;
+    bulletSpeed = bulletSpeed_;
+    _power = power;
+    cannonIndex = cannonIndex_;
+    _isUIBullet = isUIBullet;
+    // Before the cannon's images have arrived the template's stay, so the bullet still shows.
+    CharacterManager* characters = CharacterManager::Instance();
+    if (_bulletSpriteRenderer) {
+        if (const auto& image = characters->GetBulletImage()) _bulletSpriteRenderer->sprite = image;
+        _bulletSpriteRenderer->SetColor(GetBulletColor());
+    }
+    if (_bandSpriteRenderer) {
+        if (const auto& image = characters->GetBandImage()) _bandSpriteRenderer->sprite = image;
+        _bandSpriteRenderer->SetColor(GetBanColor(power));
+    }
+    _marking = marking;
+    _isShoot = false;
+    ResetCollisionHistory();
+}
+
+void Bullet::Move(float fixedDeltaTime) {
+    if (ConditionForPush()) return;
+    _accumulatedTime += startSpeed * fixedDeltaTime;
+    if (_accumulatedTime < 1.0f) {
+        transform().SetPosition(startMovePos + (startEndMovePos - startMovePos) * _accumulatedTime);
+        return;
+    }
+    if (!isEndPosition) {
+        transform().SetPosition(endMovePos);
+        isEndPosition = true;
+    }
+    const engine::Vector2 drive(0.0f, fixedDeltaTime * kSpeedPerStep * bulletSpeed);
+    if (!_isShoot) {
+        if (_rigidbody2D) _rigidbody2D->SetVelocity(drive);
+        lastVelocity = engine::Vector3(drive);
+        _isShoot = true;
+    }
+    if (lastVelocity.y < kRedriveBelowSpeed && _rigidbody2D) _rigidbody2D->SetVelocity(drive);
+}
+
+bool Bullet::ConditionForPush() {
+    if (!IsOutOfField(_isUIBullet, _uiBulletEndPos)) return false;
+    Push();
+    return true;
 }
 
 bool Bullet::NeedToCheckCollisionHistory() const {
@@ -28,4 +100,39 @@ bool Bullet::MarkedAsCollided(const Ball& ball) const {
 
 void Bullet::CollisionOccurred(const Ball& ball) {
     collidedBallIdentifierList.push_back(ball.identifier);
+}
+
+engine::Color Bullet::GetBulletColor() const {
+    const int backgroundIndex = GameInfo::GetBackgroundIndex();
+    const TblBackGround* background = TableManager::GetTblBackGround(backgroundIndex);
+    if (!background) {
+        MnDebug::LogError("[BulletData] Can't load tblBackground. backgroundIndex : " +
+                          std::to_string(backgroundIndex));
+        return kGreen;
+    }
+    const TblCharacter* cannon = TableManager::GetTblCharacter(cannonIndex);
+    if (!cannon) return kGreen;
+    const bool bright = !_isUIBullet && background->bulletBrightness == kBrightBackground;
+    return Kel_Utils::HexToRGBColor(bright ? cannon->bullet_main_Color_true
+                                           : cannon->bullet_main_Color_false);
+}
+
+engine::Color Bullet::GetBanColor(int power) const {
+    const TblCharacter* cannon = TableManager::GetTblCharacter(cannonIndex);
+    if (!cannon) return kGreen;
+    switch (power % 3) {
+        case 0:
+            return Kel_Utils::HexToRGBColor(cannon->bullet_Up_Color);
+        case 1:
+            return Kel_Utils::HexToRGBColor(cannon->bullet_Up_Color1);
+        case 2:
+            return Kel_Utils::HexToRGBColor(cannon->bullet_Up_Color2);
+        default:
+            return kGreen;
+    }
+}
+
+void Bullet::SetBulletAllLayerChange(bool isUIBullet, float uiBulletEndPos) {
+    SetLayerAll(isUIBullet ? BattleLayers::kPreview : BattleLayers::kBullet);
+    if (isUIBullet) _uiBulletEndPos = uiBulletEndPos;
 }

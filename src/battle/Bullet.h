@@ -2,8 +2,9 @@
 // A cannon's bullet, from the pool "TankBullet". Its template carries the tag "Bullet", a
 // trigger box, a body without gravity and two image children: 0 the body, 1 its band.
 //
-// The flight (Set, Move), the colours and the removal test arrive with the battle's firing
-// work; Move does nothing until then, so a handed-out bullet stays where it was put.
+// A fired bullet goes from the muzzle to its point of the volley's narrow first row, jumps to
+// its point of the wide final row, and flies straight up until it leaves the field or a ball
+// spends it.
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,20 @@ public:
 
     // The shot's parts, then the renderers of children 0 and 1.
     void Kel_OnAwake() override;
+
+    // Readies a bullet for a new flight from startPos (where it is placed, at rest) through
+    // startEndPos (first row) to endPos (final row), with the current cannon images, its body
+    // and band colours, and an empty hit history. startSpeed: 1 ÷ seconds to the first row;
+    // bulletSpeed: flight speed is bulletSpeed × 100 × the physics step, in units a second.
+    void Set(engine::Vector3 startPos, engine::Vector3 endPos, engine::Vector3 startEndPos,
+             bool marking, float startSpeed, float bulletSpeed, int power, bool isUIBullet,
+             int cannonIndex);
+    // One physics step: the removal test, then the way to the first row, the jump to the final
+    // row and the launch. Slow bullets (launch speed under 0.8) are driven again every step.
     void Move(float fixedDeltaTime) override;
+    // Puts the bullet back in its pool once it has left the field; true when it did.
+    bool ConditionForPush();
+    int GetPower() const { return _power; }
 
     // True when the current cannon's row keeps a hit history (bulletColision 1).
     bool NeedToCheckCollisionHistory() const;
@@ -60,4 +74,15 @@ public:
     void ResetCollisionHistory() { collidedBallIdentifierList = {}; }
     void SetMarking(bool marking) { _marking = marking; }
     bool GetMarking() const { return _marking; }
+
+    // The body colour of the bullet's cannon row: bullet_main_Color_true on a background whose
+    // bulletBrightness is 2 (in play only), else bullet_main_Color_false; green without rows.
+    engine::Color GetBulletColor() const;
+    // The band colour cycles with the damage: power mod 3 picks bullet_Up_Color, _Color1 or
+    // _Color2 of the bullet's cannon row; green for a negative power or without a row.
+    engine::Color GetBanColor(int power) const;
+    // Layer 13 in play, 9 while the shop previews it, for the bullet and its children. A
+    // preview bullet is removed above uiBulletEndPos, the interface-space height of the shop's
+    // bullet end marker, which the shop passes.
+    void SetBulletAllLayerChange(bool isUIBullet, float uiBulletEndPos = 0.0f);
 };

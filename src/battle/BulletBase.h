@@ -31,6 +31,15 @@ public:
     virtual void Move(float deltaTime) = 0;
 
 protected:
+    // Outside the field: a game shot more than 0.2 units beyond either side or 0.3 units beyond
+    // the top or the bottom of the screen; a preview shot when its local height is above
+    // uiBulletEndPos or below the screen's top − 12.
+    bool IsOutOfField(bool isUIBullet, float uiBulletEndPos) const;
+    // The shot and every object under it on `layer`.
+    void SetLayerAll(int layer);
+    // Placed at `position`, standing still: a pooled shot keeps the velocity it had when it
+    // was put back.
+    void PlaceAtRest(engine::Vector3 position);
     // The image renderer of child `index` (0 the body, 1 the band); null, reported, if absent.
     engine::SpriteRenderer* ChildRenderer(std::size_t index) const;
 };

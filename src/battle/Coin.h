@@ -4,10 +4,12 @@
 // the tag "Coin", a body and a trigger circle collider on the root, the animation "Coin", and
 // the image child "coin".
 //
-// The handlers below are bound by name. Stopping and the set-up on entering CoinMove work
-// now; the throw, the fall checks and the pick-up arrive with the battle work, and until then
-// they do nothing.
+// The handlers below are bound by name. A thrown coin pops up and falls with its row's
+// gravity; its collider waits for the lower half of the screen. It comes to rest on the
+// background's floor (the floor's own collider is bouncy for the balls, so the coin's trigger
+// does not meet it physically and the landing is done here) and waits there for the cannon.
 #include <functional>
+#include <optional>
 
 #include "battle/CoinBase.h"
 #include "data/CoinState.h"
@@ -66,8 +68,18 @@ public:
                     std::function<void(Coin*, engine::Vector3)> afterPlayerAteCoin);
     int GetMyCoin() const { return _myCoin; }
 
+    // The world y at which the coin rests on the background's floor; none without a floor.
+    std::optional<float> FloorRestHeight() const;
+
 private:
     engine::SpriteRenderer* _spriteRenderer = nullptr;  // the image of "coin", tinted white
+    // Raised at every pick-up, so the end of an earlier flight changes nothing.
+    int _flightSerial = 0;
+
+    // Contact with the cannon while not yet picked up.
+    void PickUpOnContact(engine::Collider2D& other);
+    // Put down on the floor and kept awake, so the cannon's static trigger still meets it.
+    void RestOnFloor(float restHeight);
 
     engine::Routine CoinShoot_EnterState();
     void CoinShoot_OnContactEnter(engine::Collider2D& other);

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "screens/UIAskExtraLife.h"
 #include "screens/UIBlur.h"
 #include "screens/UIClose.h"
 #include "screens/UICoinCollect.h"
@@ -62,11 +63,12 @@ void RegisterScreenComponents() {
     RegisterScreen<UISkinInfo>("UISkinInfo");
     RegisterScreen<UICoinCollect>("UICoinCollect");
     RegisterScreen<UIReward>("UIReward");
+    RegisterScreen<UIAskExtraLife>("UIAskExtraLife");
     RegisterScreen<UIScoreBoard>("UIScoreBoard");
     RegisterScreen<UILevelClear>("UILevelClear");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UIAskExtraLife", "UICannon", "UISkin", "UIOption", "UIOptionLanguage", "UIAccount"})
+         {"UICannon", "UISkin", "UIOption", "UIOptionLanguage", "UIAccount"})
         RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIUpgradeTapAnimation",

@@ -31,6 +31,7 @@
 #include "screens/UIUpgrade.h"
 #include "screens/UIUpgradeTapAnimation.h"
 #include "services/FirebaseManager.h"
+#include "support/FakeRewardedVideo.h"
 #include "support/ScreenPicture.h"
 
 namespace screens_test {
@@ -45,20 +46,6 @@ constexpr int kMaxOffline = 40;
 constexpr int kCashCoinReward = 15;
 constexpr int kCashOfflineReward = 25;
 
-// What the ad layer would be: a video that is loaded or not, and that closes when the test
-// says so, with or without its reward.
-struct StandInVideo {
-    bool loaded = true;
-    int shows = 0;
-    std::function<void(bool rewarded)> onClosed;
-
-    void Close(bool rewarded) {
-        auto done = std::move(onClosed);
-        onClosed = nullptr;
-        ASSERT_TRUE(done) << "no video is showing";
-        done(rewarded);
-    }
-};
 
 class UpgradeScreenTest : public overlays_test::OverlaysTest {
 protected:
@@ -88,11 +75,7 @@ protected:
         LocalDataStorage::set_Tutorials(1);
         // As every start does: no free offer in the first window.
         LocalDataStorage::set_UpgradeAdsCurrentLevel(1);
-        UIHooks::isRewardedVideoLoaded = [this] { return video.loaded; };
-        UIHooks::showRewardedVideo = [this](std::function<void(bool)> onClosed) {
-            ++video.shows;
-            video.onClosed = std::move(onClosed);
-        };
+        video.Install();
         UIUpgrade::SetHooks({[this](ScenePlayState next) { SetState(next); }});
         trace.clear();
     }
@@ -172,7 +155,7 @@ protected:
         return static_cast<int>(std::count(events.begin(), events.end(), name));
     }
 
-    StandInVideo video;
+    test_support::FakeRewardedVideo video;
     Settings savedSettings;
 };
 
