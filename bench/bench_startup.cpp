@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/AdsSetup.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleSetup.h"
 #include "data/GameInfo.h"
@@ -126,6 +127,7 @@ void RegisterTemplateTypes() {
     RegisterFrameworkComponents();
     RegisterBattleComponents();
     InstallBattleHooks();
+    InstallAdsHooks();
     MainCamera::RegisterTemplateType();
     Effect::RegisterTemplateType();
     FontChange::RegisterTemplateType();

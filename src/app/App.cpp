@@ -35,6 +35,7 @@
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
 #include "battle/BattleSetup.h"
+#include "ads/AdsSetup.h"
 #include "flow/presentation/Effect.h"
 #include "flow/presentation/FontChange.h"
 #include "flow/presentation/MainCamera.h"
@@ -163,6 +164,7 @@ int RunApp(const AppOptions& options) {
     RegisterFrameworkComponents();
     RegisterBattleComponents();
     InstallBattleHooks();
+    InstallAdsHooks();
     MainCamera::RegisterTemplateType();
     Effect::RegisterTemplateType();
     FontChange::RegisterTemplateType();

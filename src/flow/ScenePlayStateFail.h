@@ -1,6 +1,8 @@
 #pragma once
-// Scene-flow state: the cannon was hit. Its behaviour belongs to the play flow and is not written
-// yet; until then entering and leaving it does nothing but make it the current state.
+// Scene-flow state: a ball hit the cannon. Entered on PlayerDie, before the cannon, the balls and
+// the coins react to the same message. After a second it offers the continue (once between two
+// lobby visits); a declined or already used offer leads to the score board, and the score board
+// back to the lobby at the same level.
 #include "engine/Routine.h"
 #include "framework/FSMBase.h"
 
@@ -8,7 +10,15 @@ class ScenePlayStateFail : public FSMBase {
     MN_FSM_HANDLERS(ScenePlayStateFail, FSMBase, MN_HANDLER(ScenePlayStateFail_EnterState),
                     MN_HANDLER(ScenePlayStateFail_ExitState))
 
+public:
+    static constexpr float kOfferDelay = 1.0f;  // seconds from the hit to the offer
+
+    // The continue offer closed without a continue: the score board follows.
+    void OnAfterClosed();
+    // The score board closed: the level is dropped, the profile saved, and the lobby follows.
+    void OnMoveNextState();
+
 private:
-    engine::Routine ScenePlayStateFail_EnterState() { return engine::EmptyRoutine(); }
-    engine::Routine ScenePlayStateFail_ExitState() { return engine::EmptyRoutine(); }
+    engine::Routine ScenePlayStateFail_EnterState();
+    engine::Routine ScenePlayStateFail_ExitState();
 };

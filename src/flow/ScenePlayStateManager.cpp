@@ -1,8 +1,11 @@
 #include "flow/ScenePlayStateManager.h"
 
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "data/TableManager.h"
 #include "engine/Transform.h"
 #include "flow/ScenePlayStateFail.h"
 #include "flow/ScenePlayStateIntro.h"
@@ -13,6 +16,7 @@
 #include "flow/ScenePlayStateSuccess.h"
 #include "framework/StateActionDelegate.h"
 #include "screens/UIHooks.h"
+#include "services/Kel_GoogleManager.h"
 
 namespace {
 
@@ -98,4 +102,14 @@ bool ScenePlayStateManager::IsPointerOverUIObject(engine::Vector2 screenPosition
     StateActionDelegate* forwarder =
         _stateManager ? _stateManager->GetStateActionDelegate() : nullptr;
     return forwarder && forwarder->IsPointerOverUIObject(screenPosition);
+}
+
+void ScenePlayStateManager::UnlockAchievements(std::initializer_list<int> groups) {
+    for (int group : groups)
+        if (std::optional<std::string> key = TableManager::GetAchievementkey(group))
+            Kel_GoogleManager::Instance()->UnlockAchievement(*key);
+}
+
+void ScenePlayStateManager::ShowInterstitial(bool isCoolTime) {
+    if (const auto& show = Hooks().ShowInterstitial) show(isCoolTime);
 }

@@ -7,10 +7,12 @@
 // cleared level (LevelClear → success); every other message is ignored.
 #include <any>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "engine/Math.h"
+#include "framework/FSMBase.h"
 #include "framework/IObserver.h"
 #include "framework/IStateManager.h"
 #include "framework/MnSingleton.h"
@@ -50,6 +52,9 @@ public:
         // Kel_AdmobManager.Initialize() and ShowBanner() (the banner puts nothing on screen).
         std::function<void()> InitializeAds;
         std::function<void()> ShowBanner;
+        // Kel_AdmobManager.ShowInterstitial(isCoolTime) at the end of a level (it puts nothing
+        // on screen).
+        std::function<void(bool isCoolTime)> ShowInterstitial;
     };
     static void SetBattleHooks(BattleHooks hooks);
     static const BattleHooks& Hooks();
@@ -78,4 +83,19 @@ public:
     ScenePlayState GetScenePlayState() const;
     // An interface element is under the screen point, as the forwarding object sees it.
     bool IsPointerOverUIObject(engine::Vector2 screenPosition) const;
+
+    // Helpers of the states.
+    // Unlocks the games-service achievement of each group that has a key.
+    static void UnlockAchievements(std::initializer_list<int> groups);
+    static void ShowInterstitial(bool isCoolTime);
+    // A completion for a screen or a loader that calls `method` on the state object, or does
+    // nothing once the scene flow's table (and with it the object) is gone.
+    template <class State>
+    static std::function<void()> Callback(State* state, void (State::*method)()) {
+        std::weak_ptr<FSMBase> weak = state->weak_from_this();
+        return [weak, method] {
+            if (std::shared_ptr<FSMBase> self = weak.lock())
+                (static_cast<State*>(self.get())->*method)();
+        };
+    }
 };
