@@ -56,6 +56,7 @@ void InstallScreens() {
     UITop::SetHooks(std::move(top));
 
     UIPause::Hooks pause = UIPause::GetHooks();
+    pause.ResetSpawners = [] { ResetBattleSpawners(); };
     pause.ResetBattleInfo = [] {
         BattleInfo& battle = BattleInfo::Current();
         battle.ResetToTotalGoldAfterGameStart();
@@ -81,6 +82,11 @@ void InstallScoreSources() {
 }
 
 }  // namespace
+
+void ResetBattleSpawners() {
+    if (BallSpawnManager* balls = BallSpawnManager::ExistingInstance()) balls->Reset();
+    if (CoinSpawnManager* coins = CoinSpawnManager::ExistingInstance()) coins->Reset();
+}
 
 void InstallBattleHooks() {
     InstallScoreSources();

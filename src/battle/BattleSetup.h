@@ -7,3 +7,7 @@
 // other layers installed in the same hook tables stays. Call once at start-up, before the
 // root object is made; calling again is harmless.
 void InstallBattleHooks();
+
+// Leaving a level for the lobby from the pause screen: every ball, shadow and coin of the level
+// goes back to its pool and the spawners forget the level.
+void ResetBattleSpawners();

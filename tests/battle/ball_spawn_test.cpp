@@ -9,6 +9,7 @@
 
 #include "BallFixture.h"
 #include "battle/BallSpawnData.h"
+#include "battle/BattleSetup.h"
 #include "data/Defines.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/assets/Sprite.h"
@@ -389,6 +390,18 @@ TEST_F(BallSpawnTest, ResetReturnsEveryBallAndShadowAndForgetsTheLevel) {
     EXPECT_FALSE(spawner->_ballList[0]->isFirstBall);
     EXPECT_EQ(spawner->_activeBalls[0]->_ballFront->sortingOrder, 7);
     flow->gameObject()->SetActive(false);
+}
+
+TEST_F(BallSpawnTest, LeavingForTheLobbyFromThePauseScreenReturnsEveryBall) {
+    Level(50);
+    spawner->Initialize();
+    BattleInfo::Current().GamePlaying = true;
+    Frames(40);
+    ASSERT_GT(InUse("Ball_S") + InUse("Ball_M") + InUse("Ball_L") + InUse("Ball_X"), 0u);
+    ResetBattleSpawners();
+    for (const char* pool : {"Ball_S", "Ball_M", "Ball_L", "Ball_X", "Ball_Shadow"})
+        EXPECT_EQ(InUse(pool), 0u) << pool;
+    EXPECT_TRUE(spawner->_activeBalls.empty());
 }
 
 TEST_F(BallSpawnTest, SwitchingBackgroundsLoadsItsBallArtSoundsAndEffects) {
