@@ -5,6 +5,7 @@
 #include "data/GameInfo.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
@@ -59,6 +60,18 @@ void UICoinLife::Show(const UICustomData&) {
     UISafeArea::FitOnce(gameObject(), _safeAreaFitted);
     // A pulse cut short by a switch-off must not leave the icon enlarged.
     if (_coinIcon) _coinIcon->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+}
+
+void UICoinLife::SetBelowLevelRow(bool below) {
+    if (below == _belowLevelRow) return;
+    _belowLevelRow = below;
+    const float dy = below ? -kBelowLevelRow : kBelowLevelRow;
+    for (AnimationCustom* group : {_animCoin, _animExtraLife}) {
+        auto* rect = group ? group->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) continue;
+        const engine::Vector2 at = rect->anchoredPosition();
+        rect->SetAnchoredPosition({at.x, at.y + dy});
+    }
 }
 
 void UICoinLife::Show(UIAction) {

@@ -53,6 +53,11 @@ public:
     // As RefreshCoinObject for the life group, which comes in only while the player has lives.
     void RefreshExtraLifeObject(bool active);
 
+    // While the top bar's level row shares the top edge (failing, continuing), both groups sit
+    // this far lower, under the level row and the score, which they would otherwise cover.
+    static constexpr float kBelowLevelRow = 300.0f;
+    void SetBelowLevelRow(bool below);
+
     // A count is running.
     bool IsCounting() const { return _isCounting; }
 
@@ -76,4 +81,5 @@ private:
     float _countTime = 0.0f;
     bool _isCounting = false;
     bool _safeAreaFitted = false;
+    bool _belowLevelRow = false;
 };

@@ -11,6 +11,7 @@
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
 #include "screens/MenuType.h"
+#include "screens/UICoinLife.h"
 #include "screens/UILevelMarkers.h"
 #include "screens/UIManager.h"
 #include "screens/UIPauseButton.h"
@@ -156,6 +157,8 @@ void UITop::RefreshForUIActive(UIType uiType) {
             RefreshExtraLifeObject(false);
             break;
     }
+    if (auto* coinLife = ui->CoinLife.GetComponent<UICoinLife>())
+        coinLife->SetBelowLevelRow(goLevel && goLevel->activeSelf());
 }
 
 void UITop::RefreshForLevel() {

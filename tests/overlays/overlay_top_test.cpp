@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "OverlaysFixture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/AnimationCustom.h"
@@ -172,6 +174,23 @@ TEST_F(OverlayTopTest, EachPhaseShowsItsPartsWithThePauseButtonAndCounters) {
         EXPECT_EQ(manager->PauseButton.IsShow(), c.pauseButton);
         EXPECT_EQ(On(manager->CoinLife, "Coin"), c.coin);
         EXPECT_EQ(On(manager->CoinLife, "ExtraLife"), c.life);
+        // The counters never cover the level row or the score.
+        if (c.level && (c.coin || c.life)) {
+            engine::Canvas::UpdateAllLayouts();
+            auto rectOf = [](UIEntity& entity, const char* path) {
+                return entity.gameObject()->Find(path)->GetComponent<engine::RectTransform>()
+                    ->GetScreenRect();
+            };
+            auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+                return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                       b.y < a.y + a.height;
+            };
+            for (const char* counter : {"Coin", "ExtraLife"})
+                for (const char* circle : {"Level/CurrentLevel", "Level/NextLevel", "Score"})
+                    EXPECT_FALSE(overlap(rectOf(manager->CoinLife, counter),
+                                         rectOf(manager->Top, circle)))
+                        << counter << " over " << circle;
+        }
         if (c.type == UIType::LevelClear) {
             EXPECT_TRUE(manager->Menu.IsShow());
             EXPECT_EQ(Screen<UIMenu>(manager->Menu)->menuType, MenuType::LevelClear);
