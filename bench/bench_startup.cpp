@@ -10,9 +10,19 @@
 //   assets_share  = wall time of the intro's loading (screens, pools, sounds, fonts) / the whole
 //   other_share   = the rest: managers, sign-in, profile and configuration, the intro's fade
 // There is no game-service, so the time and the country take their fallbacks at once.
+//
+// BM_PlayFrame goes on from a returning start's lobby: a finger is put on the play field and
+// swept from side to side, and the frames of the level that follows are timed against the
+// lobby's frames of the same run (the engine's frame only; nothing is drawn):
+//   lobby_us, play_us = wall time of one frame in the lobby and while the level is played
+//   play_to_lobby     = play_us / lobby_us
+//   play_frames       = frames timed in play (at most 1200; the level may end sooner); the
+//                       cannon is shielded, so balls in play come and go as in a long level
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,7 +31,9 @@
 
 #include "ads/AdsSetup.h"
 #include "battle/BattleComponents.h"
+#include "battle/BattleInfo.h"
 #include "battle/BattleSetup.h"
+#include "battle/Player.h"
 #include "data/GameInfo.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
@@ -37,7 +49,9 @@
 #include "flow/presentation/MainCamera.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/ResourcesLoader.h"
+#include "screens/UIGDPR.h"
 #include "screens/UIHooks.h"
+#include "screens/UIManager.h"
 
 namespace {
 
@@ -69,8 +83,10 @@ struct Phases {
     double total = 0, tables = 0, assets = 0;
 };
 
-// One start of the game to the lobby on `dataDir`.
-Phases StartOnce(const std::string& dataDir) {
+// One start of the game to the lobby on `dataDir`; `inLobby` then runs with the engine before
+// it closes.
+Phases StartOnce(const std::string& dataDir,
+                 const std::function<void(engine::Engine&)>& inLobby = {}) {
     engine::RunSettings run;
     run.headless = true;
     run.dataDir = dataDir;
@@ -109,6 +125,7 @@ Phases StartOnce(const std::string& dataDir) {
             }
         }
         phases.total = std::chrono::duration<double>(Clock::now() - start).count();
+        if (phases.reached && inLobby) inLobby(engine);
         if (firstTables && secondTablesStart && intro)
             phases.tables = std::chrono::duration<double>(*firstTables - start).count() +
                             std::chrono::duration<double>(*intro - *secondTablesStart).count();
@@ -193,6 +210,85 @@ void BM_ReturningStart(benchmark::State& state) {
     Report(state, sum, starts);
 }
 BENCHMARK(BM_ReturningStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct FrameTimes {
+    double lobby = 0, play = 0;
+    int lobbyFrames = 0, playFrames = 0;
+};
+
+// Lobby frames, then a finger held on the play field and swept across it until the level ends
+// or enough frames were timed.
+FrameTimes TimeLobbyAndPlay(engine::Engine& engine) {
+    FrameTimes times;
+    ScenePlayStateManager* flow = ScenePlayStateManager::Instance();
+    auto frame = [&engine] {
+        engine::AssetStore::Instance().WaitIdle();
+        const Clock::time_point start = Clock::now();
+        engine.RunSimulatedFrame();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Without a game-service the country is unknown, so the consent popup covers the lobby.
+    UIEntity& consent = UIManager::Instance()->GDPR;
+    if (auto* gdpr = consent.GetComponent<UIGDPR>(); gdpr && consent.IsShow())
+        gdpr->OnButton_Accept();
+    for (int i = 0; i < 300; ++i) {
+        times.lobby += frame();
+        ++times.lobbyFrames;
+    }
+    const float width = static_cast<float>(engine.ScreenWidth());
+    const float height = static_cast<float>(engine.ScreenHeight());
+    int step = 0;
+    const int finger =
+        engine.AddHook(engine::Engine::Phase::Input, [&](float) {
+            // The upper middle of the field, swept over a third of the width every 2 s.
+            const float x = width * (0.5f + 0.17f * std::sin(step++ * 0.05f));
+            engine::InputState& input = engine.GetInput();
+            if (!input.PointerHeld()) input.PointerDown({x, height * 0.6f});
+            else input.PointerMove({x, height * 0.6f});
+        });
+    for (int i = 0; i < 600 && flow->GetScenePlayState() != ScenePlayState::ScenePlayStatePlay;
+         ++i)
+        frame();
+    // A shielded cannon plays the whole level instead of the first ball ending it.
+    if (Player* player = BattleInfo::Current().player.Get()) player->SetInvincibility(true);
+    while (flow->GetScenePlayState() == ScenePlayState::ScenePlayStatePlay &&
+           times.playFrames < 1200) {
+        times.play += frame();
+        ++times.playFrames;
+    }
+    engine.RemoveHook(finger);
+    return times;
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+    RegisterTemplateTypes();
+    DataFolder folder;
+    if (!StartOnce(folder.path()).reached) {
+        state.SkipWithError("the first start did not reach the lobby");
+        return;
+    }
+    FrameTimes sum;
+    for (auto _ : state) {
+        FrameTimes one;
+        if (!StartOnce(folder.path(), [&one](engine::Engine& e) { one = TimeLobbyAndPlay(e); })
+                 .reached ||
+            one.playFrames == 0) {
+            state.SkipWithError("the level did not start");
+            break;
+        }
+        sum.lobby += one.lobby;
+        sum.play += one.play;
+        sum.lobbyFrames += one.lobbyFrames;
+        sum.playFrames += one.playFrames;
+    }
+    if (sum.lobbyFrames == 0 || sum.playFrames == 0) return;
+    const double lobby = sum.lobby / sum.lobbyFrames, play = sum.play / sum.playFrames;
+    state.counters["lobby_us"] = lobby * 1e6;
+    state.counters["play_us"] = play * 1e6;
+    state.counters["play_to_lobby"] = play / lobby;
+    state.counters["play_frames"] = static_cast<double>(sum.playFrames) / state.iterations();
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
