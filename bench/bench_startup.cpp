@@ -30,6 +30,7 @@
 #include <string>
 
 #include "ads/AdsSetup.h"
+#include "flow/PauseSetup.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleInfo.h"
 #include "battle/BattleSetup.h"
@@ -145,6 +146,7 @@ void RegisterTemplateTypes() {
     RegisterBattleComponents();
     InstallBattleHooks();
     InstallAdsHooks();
+    InstallPauseHooks();
     MainCamera::RegisterTemplateType();
     Effect::RegisterTemplateType();
     FontChange::RegisterTemplateType();

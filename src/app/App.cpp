@@ -36,6 +36,7 @@
 #include "battle/BattleLayers.h"
 #include "battle/BattleSetup.h"
 #include "ads/AdsSetup.h"
+#include "flow/PauseSetup.h"
 #include "flow/presentation/Effect.h"
 #include "flow/presentation/FontChange.h"
 #include "flow/presentation/MainCamera.h"
@@ -165,6 +166,7 @@ int RunApp(const AppOptions& options) {
     RegisterBattleComponents();
     InstallBattleHooks();
     InstallAdsHooks();
+    InstallPauseHooks();
     MainCamera::RegisterTemplateType();
     Effect::RegisterTemplateType();
     FontChange::RegisterTemplateType();

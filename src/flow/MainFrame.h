@@ -12,6 +12,8 @@
 // A failed cloud read of the profile or the configuration leaves the game on the loading
 // screen. It keeps two clocks the others read: the seconds since the server time was fetched
 // (GameInfo::GetServerTime) and the foreground play time since start (attribution).
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -88,7 +90,28 @@ public:
     // Hides the splash (with the labels on it) and the intro picture.
     void HideStartupPictures();
 
+    // --- Leaving and coming back (MainFramePause.cpp) ---
+    // Losing focus opens the pause screen during a level (the pause rule); gaining it does
+    // nothing.
+    void OnApplicationFocus(bool focus);
+    // To the background: the engine reports a focus loss as this pause too, so the pause rule
+    // runs first; then the return notification is scheduled and the clocks stop. Back: the
+    // pause rule, the notification cancelled, the server time fetched again (nothing before
+    // start-up fetched it the first time).
+    void OnApplicationPause(bool pause) override;
+    // Schedules the return notification as a trip to the background does; the clocks stay.
+    void OnApplicationQuit() override;
+    // Fetches the server time after a resume; its answer restarts the clocks from 0 and marks
+    // the resume for the offline earnings.
+    void OnPauseServerTimeLoad();
+    // Milliseconds from `nowLocal` (the device's wall-clock time) to the return notification:
+    // 8 hours, or 09:00 of the next morning when those 8 hours end at 21:00 or later or before
+    // 09:00 (the day after the mark when the mark is still today, else the mark's own day).
+    static std::int64_t ReturnNotificationDelay(std::chrono::local_seconds nowLocal);
+
 private:
+    void ApplyPauseRule();
+    void ScheduleReturnNotification();
     void CreateManagers();
     void InstallScreenHooks();
     engine::Routine FirstLoadTable();
