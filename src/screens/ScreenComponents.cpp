@@ -6,6 +6,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "screens/UIAskExtraLife.h"
 #include "screens/UIBlur.h"
+#include "screens/UICannon.h"
 #include "screens/UIClose.h"
 #include "screens/UICoinCollect.h"
 #include "screens/UICoinLife.h"
@@ -66,9 +67,10 @@ void RegisterScreenComponents() {
     RegisterScreen<UIAskExtraLife>("UIAskExtraLife");
     RegisterScreen<UIScoreBoard>("UIScoreBoard");
     RegisterScreen<UILevelClear>("UILevelClear");
+    RegisterScreen<UICannon>("UICannon");
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UICannon", "UISkin", "UIOption", "UIOptionLanguage", "UIAccount"})
+         {"UISkin", "UIOption", "UIOptionLanguage", "UIAccount"})
         RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIUpgradeTapAnimation",

@@ -193,12 +193,17 @@ TEST_F(OverlayMenuTest, AButtonOpensItsScreenOnceAfterItsPressClip) {
     EXPECT_FALSE(menu()->isButtonClicked);
     EXPECT_EQ(Shows("Option"), 1);
     manager->Option.Hide();
+    Seconds(0.4);  // its closing clip; until it ends the screen still covers the menu
 
     // Through the real buttons, on both layouts.
     Tap(Part(manager->Menu, "Lobby/Button_Cannon"));
     Seconds(0.4);
     EXPECT_TRUE(manager->Cannon.IsShow());
+    // The shop's cannon models load on the asset worker; the loading screen waits for them.
+    for (int i = 0; i < 50 && manager->Loading.IsShow(); ++i) Settle();
+    EXPECT_FALSE(manager->Loading.IsShow());
     manager->Cannon.Hide();
+    Seconds(0.4);
     manager->Menu.Show(MenuType::LevelClear);
     Seconds(0.4);
     Tap(Part(manager->Menu, "LevelClear/Button_Skin"));
