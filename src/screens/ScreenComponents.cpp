@@ -20,7 +20,9 @@
 #include "screens/UIReward.h"
 #include "screens/UIReview.h"
 #include "screens/UIScoreBoard.h"
+#include "screens/UISkin.h"
 #include "screens/UISkinInfo.h"
+#include "screens/UISkinScrolling.h"
 #include "screens/UISpeedLevel.h"
 #include "screens/UIStaticText.h"
 #include "screens/UISwipe.h"
@@ -68,9 +70,11 @@ void RegisterScreenComponents() {
     RegisterScreen<UIScoreBoard>("UIScoreBoard");
     RegisterScreen<UILevelClear>("UILevelClear");
     RegisterScreen<UICannon>("UICannon");
+    RegisterScreen<UISkin>("UISkin");
+    UISkinScrolling::RegisterTemplateType();
     // Their behaviour comes with their own classes; until then they show and hide as screens.
     for (const char* type :
-         {"UISkin", "UIOption", "UIOptionLanguage", "UIAccount"})
+         {"UIOption", "UIOptionLanguage", "UIAccount"})
         RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIUpgradeTapAnimation",
