@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "screens/UIAccount.h"
 #include "screens/UIAskExtraLife.h"
 #include "screens/UIBlur.h"
 #include "screens/UICannon.h"
@@ -15,6 +16,8 @@
 #include "screens/UILevelClear.h"
 #include "screens/UILoading.h"
 #include "screens/UIMenu.h"
+#include "screens/UIOption.h"
+#include "screens/UIOptionLanguage.h"
 #include "screens/UIPause.h"
 #include "screens/UIPauseButton.h"
 #include "screens/UIReward.h"
@@ -70,12 +73,11 @@ void RegisterScreenComponents() {
     RegisterScreen<UIScoreBoard>("UIScoreBoard");
     RegisterScreen<UILevelClear>("UILevelClear");
     RegisterScreen<UICannon>("UICannon");
+    RegisterScreen<UIOption>("UIOption");
+    RegisterScreen<UIOptionLanguage>("UIOptionLanguage");
+    RegisterScreen<UIAccount>("UIAccount");
     RegisterScreen<UISkin>("UISkin");
     UISkinScrolling::RegisterTemplateType();
-    // Their behaviour comes with their own classes; until then they show and hide as screens.
-    for (const char* type :
-         {"UIOption", "UIOptionLanguage", "UIAccount"})
-        RegisterScreen<UIBase>(type);
     engine::ComponentRegistry::Register(
         "UIUpgradeTapAnimation",
         [](engine::GameObject& owner, const nlohmann::json& properties,
