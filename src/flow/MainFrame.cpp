@@ -111,6 +111,7 @@ void MainFrame::Kel_OnAwake() {
 }
 
 void MainFrame::Kel_OnDestroy() {
+    ReviewManager::SetSources({});
     UIHooks::playOneShot = nullptr;
     UIHooks::canGDPRPopupOpen = nullptr;
     UIHooks::canOfflineGetCoinPopupOpen = nullptr;
@@ -163,6 +164,17 @@ void MainFrame::InstallScreenHooks() {
     };
     UIHooks::canInBoxPopupOpen = [] { return InBoxManager::Instance()->CanPopupOpned(); };
     UIHooks::canReviewPopupOpen = [] { return ReviewManager::Instance()->CanReviewPopupOpened(); };
+    // The review prompt stops for good once the player went to the store, and counts levels
+    // differently in the lobby.
+    ReviewManager::SetSources(
+        {[] { return LocalDataStorage::ReviewOpen(); },
+         [] {
+             ScenePlayStateManager* flow = ScenePlayStateManager::ExistingInstance();
+             return flow ? flow->GetScenePlayState() : ScenePlayState::ScenePlayStateNone;
+         },
+         [](std::function<void()> onClosed) {
+             UIManager::Instance()->Review.Show(UIAction(std::move(onClosed)));
+         }});
 }
 
 void MainFrame::Kel_OnUpdate(float) {
