@@ -90,6 +90,11 @@ public:
     // Hides the splash (with the labels on it) and the intro picture.
     void HideStartupPictures();
 
+    // Connects the screens and the review prompt to the managers of the layers above them
+    // (sounds, the popup chain's conditions, the stored store visit, the scene state). Done at
+    // creation; tests call it on a root object that never woke.
+    void InstallScreenHooks();
+
     // --- Leaving and coming back (MainFramePause.cpp) ---
     // Losing focus opens the pause screen during a level (the pause rule); gaining it does
     // nothing.
@@ -113,7 +118,6 @@ private:
     void ApplyPauseRule();
     void ScheduleReturnNotification();
     void CreateManagers();
-    void InstallScreenHooks();
     engine::Routine FirstLoadTable();
     void LoadServerData();
     void OnServerTimeLoaded();

@@ -17,6 +17,7 @@
 #include "app/GameProcess.h"
 #include "battle/BattleInfo.h"
 #include "data/Defines.h"
+#include "data/LocalDataStorage.h"
 #include "data/TextNumbers.h"
 #include "engine/RunSettings.h"
 #include "engine/Time.h"
@@ -27,6 +28,7 @@
 #include "sdk/notifications/LocalNotifications.h"
 #include "services/GameServiceProcess.h"
 #include "services/NotificationManager.h"
+#include "services/ReviewManager.h"
 
 namespace {
 
@@ -454,6 +456,20 @@ TEST(PauseResumeGame, TheContinueVideoPausesTheAppButOpensNoPauseScreen) {
             EXPECT_GT(line.value("t", 0.0), to + 1.0) << "a pause screen over the continue";
         }
     }
+}
+
+// The review prompt stops for good once the player went to the store, and is asked outside
+// the lobby at level 11; both facts reach it only through the root object's hooks.
+TEST_F(PauseResumeTest, TheReviewPromptReadsTheStoredStoreVisitAndTheSceneState) {
+    frame->InstallScreenHooks();
+    ReviewManager* review = ReviewManager::Instance();
+    GameInfo::account.set_level(11);
+    flow->SetState(ScenePlayState::ScenePlayStatePlay);
+    LocalDataStorage::set_ReviewOpen(0);
+    EXPECT_TRUE(review->CanReviewPopupOpened());
+    LocalDataStorage::set_ReviewOpen(1);
+    EXPECT_FALSE(review->CanReviewPopupOpened());
+    ReviewManager::SetSources({});
 }
 
 }  // namespace
