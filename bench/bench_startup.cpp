@@ -141,6 +141,9 @@ Phases StartOnce(const std::string& dataDir,
 }
 
 void RegisterTemplateTypes() {
+    // Headless as the app runs it: no audio device, no window.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::RegisterBuiltinComponents();
     RegisterFrameworkComponents();
     RegisterBattleComponents();
