@@ -316,14 +316,5 @@ void UIAccount::OnBackgroundLoadCompleted() {
 }
 
 void UIAccount::Close() {
-    _isClosing = true;
-    const int shown = _showCount;
-    PlayAnimation(animAccount, "UI_Popup_top_close", [this, shown] {
-        if (shown != _showCount) return;
-        _isClosing = false;
-        gameObject()->SetActive(false);
-        UIAction done = std::move(OnClosedCompleted);
-        OnClosedCompleted = nullptr;
-        if (done) done();
-    });
+    CloseWithClip(animAccount, "UI_Popup_top_close", _showCount, _isClosing, OnClosedCompleted);
 }

@@ -47,6 +47,20 @@ bool UIBase::BindButton(const std::string& path, std::function<void()> onClick) 
     return true;
 }
 
+void UIBase::CloseWithClip(AnimationCustom* animation, const std::string& clip,
+                           const int& showCount, bool& closing, UIAction& completion) {
+    closing = true;
+    const int shown = showCount;
+    PlayAnimation(animation, clip, [this, shown, &showCount, &closing, &completion] {
+        if (shown != showCount) return;
+        closing = false;
+        gameObject()->SetActive(false);
+        UIAction done = std::move(completion);
+        completion = nullptr;
+        if (done) done();
+    });
+}
+
 void UIBase::PlayAnimation(AnimationCustom* animation, const std::string& clip, UIAction done) {
     if (animation && animation->gameObject()->activeInHierarchy()) {
         animation->Play(clip, std::move(done));

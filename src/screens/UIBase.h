@@ -76,6 +76,12 @@ protected:
     // Plays the clip through `animation` and calls `done` when it has ended. When the clip
     // cannot play (no player, its object off) `done` runs at once, so a close never hangs.
     static void PlayAnimation(AnimationCustom* animation, const std::string& clip, UIAction done);
+    // The usual close of a popup: `closing` is set, `clip` plays, and at its end — unless the
+    // screen was shown again meanwhile (`showCount` moved on) — `closing` is cleared, the screen
+    // switches off and `completion` runs once (taken out first, so it may show the screen
+    // again). The three are the screen's own members.
+    void CloseWithClip(AnimationCustom* animation, const std::string& clip, const int& showCount,
+                       bool& closing, UIAction& completion);
     static void PlayOneShot(const std::string& soundName);
     // The class in diagnostics: "[UICommon]".
     std::string Tag() const;

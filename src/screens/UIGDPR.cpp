@@ -102,17 +102,8 @@ void UIGDPR::AcceptButtonActive(bool active) {
 
 void UIGDPR::Hide() {
     if (_isClosing || !gameObject()->activeSelf()) return;
-    _isClosing = true;
     isShow = false;
-    const int shown = _showCount;
-    PlayAnimation(animGDPR, "UI_Popup_top_close", [this, shown] {
-        if (shown != _showCount) return;
-        _isClosing = false;
-        gameObject()->SetActive(false);
-        UIAction done = std::move(OnClosedCompleted);
-        OnClosedCompleted = nullptr;
-        if (done) done();
-    });
+    CloseWithClip(animGDPR, "UI_Popup_top_close", _showCount, _isClosing, OnClosedCompleted);
 }
 
 void UIGDPR::SetCheck(engine::GameObject* check, bool on) {

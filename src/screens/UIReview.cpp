@@ -51,14 +51,5 @@ void UIReview::OnButton_YesILoveIt() {
 
 void UIReview::Hide() {
     if (_isClosing || !gameObject()->activeSelf()) return;
-    _isClosing = true;
-    const int shown = _showCount;
-    PlayAnimation(animReview, "UI_Popup_top_close", [this, shown] {
-        if (shown != _showCount) return;
-        _isClosing = false;
-        gameObject()->SetActive(false);
-        UIAction done = std::move(OnClosedCompleted);
-        OnClosedCompleted = nullptr;
-        if (done) done();
-    });
+    CloseWithClip(animReview, "UI_Popup_top_close", _showCount, _isClosing, OnClosedCompleted);
 }

@@ -35,14 +35,5 @@ void UIUpdate::OnButton_No() {
 
 void UIUpdate::Hide() {
     if (_isClosing || !gameObject()->activeSelf()) return;
-    _isClosing = true;
-    const int shown = _showCount;
-    PlayAnimation(animUpdate, "UI_Popup_top_close", [this, shown] {
-        if (shown != _showCount) return;
-        _isClosing = false;
-        gameObject()->SetActive(false);
-        UIAction done = std::move(OnClosedCompleted);
-        OnClosedCompleted = nullptr;
-        if (done) done();
-    });
+    CloseWithClip(animUpdate, "UI_Popup_top_close", _showCount, _isClosing, OnClosedCompleted);
 }
