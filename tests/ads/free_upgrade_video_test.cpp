@@ -7,54 +7,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "AdsFixture.h"
 #include "data/LocalDataStorage.h"
-#include "engine/assets/AssetRefs.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "overlays/OverlaysFixture.h"
 #include "screens/UIUpgrade.h"
+#include "support/ScreenPicture.h"
+#include "support/UpgradeScreenSetup.h"
 
 namespace ads_test {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 
 class FreeUpgradeVideoTest : public overlays_test::OverlaysTest {
 protected:
     void SetUp() override {
         OverlaysTest::SetUp();
         if (HasFatalFailure()) return;
-        // The device store seals the profile with the settings' keys.
-        savedSettings = Settings::Current();
-        Settings settings = savedSettings;
-        settings.prefsCipherKey1 = "a1a1a1a1";
-        settings.prefsCipherKey2 = "a2a2a2a2";
-        settings.prefsCipherKey3 = "a3a3a3a3";
-        settings.prefsCipherKey4 = "a4a4a4a4";
-        settings.prefsCipherKey5 = "a5a5a5a5";
-        Settings::Set(settings);
-        LocalDataStorage::Close();
+        savedSettings = test_support::UseDeviceKeys("a");
         ConfigInfo& config = GameInfo::configInfo;
         config.update.maxPower = 50;
         config.update.maxOfflineCoin = 40;
         config.advertisement.selectedConfig.condition.rewardedVideoForFreeUpgrading = {
             /*levelInterval*/ 10, /*minimumLevel*/ 5};
         SetAdConfig();
-        Account& account = GameInfo::account;
-        account.set_level(12);
-        account.playerInfo.gold = 5000;
-        account.playerInfo.characterIndex = 1;
-        account.playerInfo.skins = {1};
-        account.playerInfo.upgradeInfo = UpgradeInfo(7, 4, 3, 2);
-        account.playerInfo.upgradeInfo.LoadNumberGuard();
-        account.uid = "ads-test-uid";
+        test_support::SetUpgradePlayer(/*level*/ 12, /*gold*/ 5000, UpgradeInfo(7, 4, 3, 2));
+        GameInfo::account.uid = "ads-test-uid";
         LocalDataStorage::set_Tutorials(1);
         LocalDataStorage::set_UpgradeAdsCurrentLevel(1);
         UIUpgrade::SetHooks({[this](ScenePlayState next) { SetState(next); }});
@@ -84,13 +65,7 @@ protected:
         manager->Upgrade.Hide();
         Seconds(0.5);
     }
-    std::string Action() {
-        std::string shown;
-        if (On(manager->Upgrade, "Button_Upgrade")) shown += "buy";
-        if (On(manager->Upgrade, "Button_UpgradeDisable")) shown += "disabled";
-        if (On(manager->Upgrade, "Button_UpgradeADS")) shown += "free";
-        return shown;
-    }
+    std::string Action() { return test_support::ShownUpgradeAction(manager->Upgrade.gameObject()); }
     // The screen open at the offer level of a fresh window: the first window after a start
     // offers nothing, the next one offers at the level it drew.
     void OpenOnOffer() {
@@ -153,46 +128,18 @@ protected:
     void SetUp() override {
         FreeUpgradeVideoTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "ads";
-        fs::create_directories(dir);
+        picture.Build(*engine, "ads");
     }
-    void Shoot(const std::string& name) {
-        renderer->RenderFrame();
-        std::string error;
-        ASSERT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        ASSERT_NE(shot, nullptr) << error;
-        picture.reset(shot);
+    void TearDown() override {
+        picture.Release();
+        FreeUpgradeVideoTest::TearDown();
     }
+    void Shoot(const std::string& name) { picture.Shoot(name); }
     // The colour at (x, y) in pixels from the top left, as the picture shows it.
-    SDL_Color At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(picture->pixels) + y * picture->pitch + x * 4;
-        SDL_Color c;
-        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), picture->format, &c.r, &c.g, &c.b, &c.a);
-        return c;
-    }
-    static int Brightness(SDL_Color c) { return (c.r + c.g + c.b) / 3; }
+    SDL_Color At(int x, int y) const { return picture.At(x, ScreenHeight() - 1 - y); }
+    static int Brightness(SDL_Color c) { return ScreenPicture::Brightness(c); }
 
-    struct SurfaceFree {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<SDL_Surface, SurfaceFree> picture;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(RewardedVideoScreenshotTest, TheVideoCoversTheLobbyWithItsCountdownAndCloseButton) {

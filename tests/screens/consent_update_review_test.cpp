@@ -350,16 +350,8 @@ protected:
     engine::Rect RectOf(UIEntity& entity, const std::string& path) {
         return ScreenPicture::RectOf(Part(entity, path));
     }
-    // Every part lies on the panel and no two of them cover each other.
     void ExpectLaidOut(UIEntity& entity, const std::vector<std::string>& parts) {
-        const engine::Rect panel = RectOf(entity, "Panel");
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const engine::Rect r = RectOf(entity, parts[i]);
-            EXPECT_TRUE(ScreenPicture::Inside(r, panel)) << parts[i];
-            for (std::size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(ScreenPicture::Overlap(r, RectOf(entity, parts[j])))
-                    << parts[i] << " / " << parts[j];
-        }
+        ScreenPicture::ExpectLaidOut(entity.gameObject(), parts);
     }
 
     ScreenPicture picture;

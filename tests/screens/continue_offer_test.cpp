@@ -20,9 +20,6 @@
 #include "battle/Coin.h"
 #include "battle/CoinSpawnManager.h"
 #include "engine/RunSettings.h"
-#include "engine/assets/AssetRefs.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flow/ScenePlayStateIntro.h"
@@ -32,13 +29,15 @@
 #include "overlays/OverlaysFixture.h"
 #include "screens/UIAskExtraLife.h"
 #include "screens/UICoinLife.h"
-#include "support/FakeRewardedVideo.h"
 #include "services/FirebaseManager.h"
+#include "support/FakeRewardedVideo.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 
 constexpr const char* kUid = "continue-test-uid";
 constexpr const char* kUse = "Panel/Button_UseExtraLife";
@@ -445,45 +444,21 @@ protected:
     void SetUp() override {
         ContinueOfferTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, 0, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-        fs::create_directories(dir);
+        picture.Build(*engine, "screens", 0.0, {.camera = 0.0f, .field = 0.0f});
     }
+    void TearDown() override {
+        picture.Release();
+        ContinueOfferTest::TearDown();
+    }
+    // Draws, writes <name>.png and reads the colour at the probe.
     SDL_Color Shoot(const std::string& name, engine::Vector2 probe) {
-        renderer->RenderFrame();
-        std::string error;
-        EXPECT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        SDL_Color c{};
-        if (!shot) return c;
-        const int x = static_cast<int>(probe.x);
-        const int row = shot->h - 1 - static_cast<int>(probe.y);
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + row * shot->pitch + x * 4;
-        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), shot->format, &c.r, &c.g, &c.b, &c.a);
-        SDL_FreeSurface(shot);
-        return c;
+        picture.Shoot(name);
+        return picture.At(probe);
     }
     engine::Vector2 CentreOf(const char* path) {
-        engine::Canvas::UpdateAllLayouts();
-        const engine::Rect r = Part(manager->AskExtraLife, path)
-                                   ->GetComponent<engine::RectTransform>()
-                                   ->GetScreenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
+        return ScreenPicture::Centre(ScreenPicture::RectOf(Part(manager->AskExtraLife, path)));
     }
-    std::unique_ptr<engine::Renderer> renderer;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(ContinueOfferScreenshotTest, OverThePlayField) {

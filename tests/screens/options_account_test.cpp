@@ -531,22 +531,11 @@ protected:
         manager->Menu.Show();
         manager->CoinLife.Show();
     }
-    engine::Rect RectOf(UIEntity& entity, const std::string& path) {
-        return ScreenPicture::RectOf(Part(entity, path));
-    }
-    // Every part lies on the panel and on the screen, and no two of them cover each other.
+    // Every part lies on the panel and the panel on the screen.
     void ExpectLaidOut(UIEntity& entity, const std::vector<std::string>& parts) {
-        const engine::Rect panel = RectOf(entity, "Panel");
         const engine::Rect screen{0, 0, static_cast<float>(ScreenWidth()),
                                   static_cast<float>(ScreenHeight())};
-        EXPECT_TRUE(ScreenPicture::Inside(panel, screen));
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const engine::Rect r = RectOf(entity, parts[i]);
-            EXPECT_TRUE(ScreenPicture::Inside(r, panel)) << parts[i];
-            for (std::size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(ScreenPicture::Overlap(r, RectOf(entity, parts[j])))
-                    << parts[i] << " / " << parts[j];
-        }
+        ScreenPicture::ExpectLaidOut(entity.gameObject(), parts, &screen);
     }
     ScreenPicture picture;
 };

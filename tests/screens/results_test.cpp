@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,8 +19,6 @@
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -33,11 +30,13 @@
 #include "screens/UIScoreBoard.h"
 #include "screens/UITop.h"
 #include "screens/UIUpgrade.h"
+#include "support/FakeRewardedVideo.h"
+#include "support/ScreenPicture.h"
 
 namespace screens_test {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ScreenPicture;
 
 constexpr const char* kUid = "player-1";
 
@@ -124,13 +123,7 @@ protected:
         Seconds(0.5);
         ASSERT_FALSE(manager->ScoreBoard.IsShow());
     }
-    void InstallVideo() {
-        UIHooks::isRewardedVideoLoaded = [] { return true; };
-        UIHooks::showRewardedVideo = [this](std::function<void(bool)> onClosed) {
-            ++videosShown;
-            closeVideo = std::move(onClosed);
-        };
-    }
+    void InstallVideo() { video.Install(); }
 
     engine::GameObject* Part(UIEntity& entity, const std::string& path) {
         engine::GameObject* part = entity.gameObject()->Find(path);
@@ -191,8 +184,7 @@ protected:
     Settings shipped;
     std::vector<std::string> sounds;
     int moveNext = 0;
-    int videosShown = 0;
-    std::function<void(bool)> closeVideo;
+    test_support::FakeRewardedVideo video;
 };
 
 // --- Score board: scores ---
@@ -439,7 +431,7 @@ TEST_F(ResultsTest, RewardedVideoPaysTheBonusAndTheBoardClosesBySelfASecondLater
     const std::size_t freeBursts = FreeEffects("Particle_Coin");
 
     Tap(Part(manager->ScoreBoard, "Panel/Button_Bonus"));
-    ASSERT_EQ(videosShown, 1);
+    ASSERT_EQ(video.shows, 1);
     EXPECT_EQ(Sent("ads_imps"), 1);
     EXPECT_EQ(Sent("ads_start"), 1);
     // While the video plays, neither the back key nor a tap closes the board.
@@ -450,7 +442,7 @@ TEST_F(ResultsTest, RewardedVideoPaysTheBonusAndTheBoardClosesBySelfASecondLater
     EXPECT_TRUE(manager->ScoreBoard.IsShow());
     EXPECT_EQ(moveNext, 0);
 
-    closeVideo(true);
+    video.Close(true);
     EXPECT_EQ(GameInfo::account.gold(), 1000 + bonus);
     std::optional<PlayerInfo> saved = SavedProfile();
     ASSERT_TRUE(saved);
@@ -467,14 +459,14 @@ TEST_F(ResultsTest, RewardedVideoPaysTheBonusAndTheBoardClosesBySelfASecondLater
     Tap(Part(manager->ScoreBoard, "Button_TapToContinue"));
     Tap(Part(manager->ScoreBoard, "Panel/Button_Bonus"));
     EXPECT_TRUE(manager->ScoreBoard.IsShow());
-    EXPECT_EQ(videosShown, 1);
+    EXPECT_EQ(video.shows, 1);
     Seconds(1.5);
     EXPECT_FALSE(manager->ScoreBoard.IsShow());
     EXPECT_EQ(moveNext, 1);
     EXPECT_TRUE(manager->uiEntitiesForEsc.empty());
 
     // A late second close of the same video pays nothing more.
-    closeVideo(true);
+    video.CloseAgain(true);
     Seconds(1.0);
     EXPECT_EQ(GameInfo::account.gold(), 1000 + bonus);
     EXPECT_EQ(moveNext, 1);
@@ -501,7 +493,7 @@ TEST_F(ResultsTest, EveryWayOfClosingRunsTheActionOnce) {
         {"video closed before its reward",
          [this] {
              Tap(Part(manager->ScoreBoard, "Panel/Button_Bonus"));
-             closeVideo(false);
+             video.Close(false);
          }},
     };
     InstallVideo();
@@ -622,56 +614,22 @@ protected:
     void SetUp() override {
         ResultsTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string error;
-        renderer = engine::Renderer::CreateOffscreen(ScreenWidth(), ScreenHeight(), &error);
-        ASSERT_TRUE(renderer) << error;
         // The play field behind the interface, the camera at its play height.
-        engine::GameObject* cameraObject = scene().CreateGameObject("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, 0, -10});
-        auto* camera = cameraObject->AddComponent<engine::Camera>();
-        camera->cullingMask = ~(1u << engine::Camera::kUILayer);
-        engine::GameObject* field = scene().CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
-        const float cover = std::max(10.0f / 5.4f, 10.0f * ScreenHeight() / ScreenWidth() / 9.6f);
-        field->transform().SetLocalScale({cover, cover, 1});
-        field->AddComponent<engine::SpriteRenderer>()->sprite =
-            engine::LoadSpriteNow("Textures/bg_1");
+        picture.Build(*engine, "screens", 0.0, {.camera = 0.0f});
+        if (HasFatalFailure()) return;
         GameInfo::SetGold(1250);
-        dir = fs::path(GAME_BINARY).parent_path() / "screenshots" / "screens";
-        fs::create_directories(dir);
     }
     void TearDown() override {
-        picture.reset();
-        renderer.reset();
+        picture.Release();
         ResultsTest::TearDown();
     }
-    void Shoot(const std::string& name) {
-        renderer->RenderFrame();
-        std::string error;
-        ASSERT_TRUE(renderer->SaveScreenshot((dir / (name + ".png")).string(), &error)) << error;
-        SDL_Surface* shot = renderer->Capture(&error);
-        ASSERT_NE(shot, nullptr) << error;
-        picture.reset(shot);
-    }
+    void Shoot(const std::string& name) { picture.Shoot(name); }
     SDL_Color AtCentreOf(UIEntity& entity, const std::string& path, int dx = 0, int dy = 0) {
-        engine::Canvas::UpdateAllLayouts();
-        const engine::Rect r =
-            Part(entity, path)->GetComponent<engine::RectTransform>()->GetScreenRect();
-        const int x = static_cast<int>(r.x + r.width / 2) + dx;
-        const int row = picture->h - 1 - (static_cast<int>(r.y + r.height / 2) + dy);
-        const auto* p = static_cast<const Uint8*>(picture->pixels) + row * picture->pitch + x * 4;
-        SDL_Color c;
-        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), picture->format, &c.r, &c.g, &c.b, &c.a);
-        return c;
+        const engine::Vector2 c = ScreenPicture::Centre(ScreenPicture::RectOf(Part(entity, path)));
+        return picture.At(static_cast<int>(c.x) + dx, static_cast<int>(c.y) + dy);
     }
 
-    struct SurfaceFree {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<SDL_Surface, SurfaceFree> picture;
-    fs::path dir;
+    ScreenPicture picture;
 };
 
 TEST_F(ResultsScreenshotTest, ScoreBoardAfterANewBestWithTheBonusVideo) {

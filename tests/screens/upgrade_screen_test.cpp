@@ -33,6 +33,7 @@
 #include "services/FirebaseManager.h"
 #include "support/FakeRewardedVideo.h"
 #include "support/ScreenPicture.h"
+#include "support/UpgradeScreenSetup.h"
 
 namespace screens_test {
 namespace {
@@ -52,16 +53,7 @@ protected:
     void SetUp() override {
         OverlaysTest::SetUp();
         if (HasFatalFailure()) return;
-        // The device store seals the profile with the settings' keys.
-        savedSettings = Settings::Current();
-        Settings settings = savedSettings;
-        settings.prefsCipherKey1 = "u1u1u1u1";
-        settings.prefsCipherKey2 = "u2u2u2u2";
-        settings.prefsCipherKey3 = "u3u3u3u3";
-        settings.prefsCipherKey4 = "u4u4u4u4";
-        settings.prefsCipherKey5 = "u5u5u5u5";
-        Settings::Set(settings);
-        LocalDataStorage::Close();
+        savedSettings = test_support::UseDeviceKeys("u");
         ConfigInfo& config = GameInfo::configInfo;
         config.update.maxPower = kMaxPower;
         config.update.maxOfflineCoin = kMaxOffline;
@@ -90,13 +82,7 @@ protected:
             .rewardedVideoForFreeUpgrading;
     }
     static void Player(int level, std::int64_t gold, const UpgradeInfo& levels, int cannon = 1) {
-        Account& account = GameInfo::account;
-        account.set_level(level);
-        account.playerInfo.gold = gold;
-        account.playerInfo.characterIndex = cannon;
-        account.playerInfo.skins = {1};
-        account.playerInfo.upgradeInfo = levels;
-        levels.LoadNumberGuard();
+        test_support::SetUpgradePlayer(level, gold, levels, cannon);
     }
 
     UIUpgrade* upgrade() { return Screen<UIUpgrade>(manager->Upgrade); }
@@ -115,14 +101,7 @@ protected:
         Tap(Part(manager->Upgrade, path));
         Seconds(1.1);
     }
-    // Which of the three action buttons shows: "buy", "disabled", "free" (or a mix, wrongly).
-    std::string Action() {
-        std::string shown;
-        if (On(manager->Upgrade, "Button_Upgrade")) shown += "buy";
-        if (On(manager->Upgrade, "Button_UpgradeDisable")) shown += "disabled";
-        if (On(manager->Upgrade, "Button_UpgradeADS")) shown += "free";
-        return shown;
-    }
+    std::string Action() { return test_support::ShownUpgradeAction(manager->Upgrade.gameObject()); }
     std::vector<bool> NormalTabs() {
         std::vector<bool> on;
         for (const char* tab : {"Button_Speed", "Button_Power", "Button_Coin", "Button_Clock"})

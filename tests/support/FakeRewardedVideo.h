@@ -29,8 +29,18 @@ struct FakeRewardedVideo {
         auto done = std::move(onClosed);
         onClosed = nullptr;
         ASSERT_TRUE(done) << "no video is showing";
+        lastClosed = done;
         done(rewarded);
     }
+    // The last video's close reported once more, as a network that reports it late and twice.
+    void CloseAgain(bool rewarded) {
+        auto done = lastClosed;
+        ASSERT_TRUE(done) << "no video has closed";
+        done(rewarded);
+    }
+
+private:
+    std::function<void(bool rewarded)> lastClosed;
 };
 
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -25,12 +26,20 @@
 
 namespace test_support {
 
+// Where the game camera and the field's centre stand (world units up); the lobby's by default,
+// a round's camera stands at 0.
+struct ViewHeights {
+    float camera = -0.8f;
+    float field = -0.8f;
+};
+
 class ScreenPicture {
 public:
     // Makes the renderer at the engine's screen size, the cameras and the field in its scene;
     // every shot first lets `settle` seconds of simulated frames pass (the clips' time). Fatal
     // on failure: the caller checks HasFatalFailure().
-    void Build(engine::Engine& game, const std::string& folder, double settle = 0.0) {
+    void Build(engine::Engine& game, const std::string& folder, double settle = 0.0,
+               ViewHeights heights = {}) {
         m_engine = &game;
         m_settle = settle;
         const int width = game.ScreenWidth();
@@ -42,7 +51,7 @@ public:
         engine::Scene& scene = game.GetScene();
         engine::GameObject* cameraObject = scene.CreateGameObject("Main Camera");
         cameraObject->SetTag("MainCamera");
-        cameraObject->transform().SetPosition({0, -0.8f, -10});
+        cameraObject->transform().SetPosition({0, heights.camera, -10});
         auto* camera = cameraObject->AddComponent<engine::Camera>();
         camera->cullingMask =
             ~((1u << engine::Camera::kUILayer) | (1u << Effect::kInterfaceEffectLayer));
@@ -57,7 +66,7 @@ public:
         // The 5.4 × 9.6 unit picture, grown to cover the camera's 10 units across and the
         // height the screen's aspect gives.
         engine::GameObject* field = scene.CreateGameObject("Background");
-        field->transform().SetPosition({0, -0.8f, 0});
+        field->transform().SetPosition({0, heights.field, 0});
         const float cover = std::max(10.0f / 5.4f, 10.0f * height / width / 9.6f);
         field->transform().SetLocalScale({cover, cover, 1});
         field->AddComponent<engine::SpriteRenderer>()->sprite =
@@ -113,6 +122,27 @@ public:
     static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
                b.y < a.y + a.height;
+    }
+    // Every part of a screen lies on its "Panel" (and the panel within `area` when given), and
+    // no two of them cover each other; parts are paths below `screen`.
+    static void ExpectLaidOut(engine::GameObject* screen, const std::vector<std::string>& parts,
+                              const engine::Rect* area = nullptr) {
+        ASSERT_NE(screen, nullptr);
+        const auto rectOf = [screen](const std::string& path) {
+            engine::GameObject* part = screen->Find(path);
+            EXPECT_NE(part, nullptr) << path;
+            return RectOf(part);
+        };
+        const engine::Rect panel = rectOf("Panel");
+        if (area) {
+            EXPECT_TRUE(Inside(panel, *area));
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const engine::Rect r = rectOf(parts[i]);
+            EXPECT_TRUE(Inside(r, panel)) << parts[i];
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(r, rectOf(parts[j]))) << parts[i] << " / " << parts[j];
+        }
     }
 
     // Lets go of the picture and the renderer, for fixtures that must do so before the
