@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/ScenePlayStateManager.h"
+#include "flow/presentation/FontManager.h"
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
 #include "framework/MnIPools.h"
@@ -166,6 +167,11 @@ void UIUpgrade::Kel_OnAwake() {
     BindButton("Button_Upgrade", [this] { OnBttton_Upgrade(); });
     BindButton("Button_UpgradeADS", [this] { OnButton_AdsUpgrade(); });
     BindButton("Button_Play", [this] { OnButton_MoveNextState(); });
+    RegisterComponent();
+}
+
+void UIUpgrade::Kel_OnDestroy() {
+    if (FontManager* fonts = FontManager::ExistingInstance()) fonts->RemoveFontComponent(this);
 }
 
 bool UIUpgrade::IsTutorialShowing() const {
@@ -292,14 +298,28 @@ void UIUpgrade::OnButton_Tap(int buttonNumber) {
     LocalDataStorage::set_UpgradeTapKey(tab);
     ApplyTabVisibility();
     SetActive(_btnPressArray[tab], true);
+    WriteTabTexts(tab);
+    CanUpgrade(tab);
+    OnTapFunction = [this, tab] { OnUpgrade(tab); };
+}
+
+void UIUpgrade::WriteTabTexts(int tab) {
     if (_txtInfoBox) {
         const std::string* title = TableManager::GetString(kTitleTexts[tab], _txtInfoBox);
         _txtInfoBox->text = title ? *title : std::string();
     }
     SetValueLine(tab);
     SetUpgradeText(tab);
-    CanUpgrade(tab);
-    OnTapFunction = [this, tab] { OnUpgrade(tab); };
+}
+
+void UIUpgrade::RegisterComponent() {
+    // Made at start-up before any screen; a sheet made without one keeps its language.
+    if (FontManager* fonts = FontManager::ExistingInstance()) fonts->AddFontComponent(this);
+}
+
+void UIUpgrade::ChangeFont() {
+    // A hidden sheet writes its texts when it opens again.
+    if (gameObject()->activeInHierarchy()) WriteTabTexts(currentTapNumber);
 }
 
 void UIUpgrade::ReselectSavedTab() {

@@ -20,12 +20,13 @@
 
 #include "framework/MnEnum.h"
 #include "framework/ScenePlayState.h"
+#include "flow/presentation/IFont.h"
 #include "screens/UIBase.h"
 
 // The four upgrades; the tab number is this value.
 MN_ENUM(TapGroup, Speed = 0, Power = 1, Coin = 2, Clock = 3);
 
-class UIUpgrade : public UIBase {
+class UIUpgrade : public UIBase, public IFont {
 public:
     // The scene flow's SetState; when empty the state goes to ScenePlayStateManager when one
     // exists.
@@ -85,6 +86,7 @@ public:
     bool isAdsButtonCheck = false;
 
     void Kel_OnAwake() override;
+    void Kel_OnDestroy() override;
 
     // Every form: opens the screen (data and completions are not used). Shows the tutorial
     // when it is due, renews the free-upgrade window and selects the free tab when it is on
@@ -96,6 +98,10 @@ public:
     void Hide() override;
 
     bool IsTutorialShowing() const;
+
+    // --- IFont: the information box and the button texts follow a language change at once.
+    void RegisterComponent() override;
+    void ChangeFont() override;
 
     // Selects a tab: its look, the information box, the action button and its price, and
     // stores it under "tapkey". While the fire-rate level is 1 only the fire-rate tab exists,
@@ -158,6 +164,8 @@ private:
     // The disabled button reads "MAX" at the cap; else both buttons read the price.
     void SetUpgradeText(int tab);
     void SetValueLine(int tab);
+    // The tab's name, value line and button texts in the current language.
+    void WriteTabTexts(int tab);
     void ShowOnly(engine::GameObject* button);
     // Keeps the sheet above the full-screen touch areas shown with it (the lobby's start area,
     // the level-clear screen), which would otherwise take the touches meant for its buttons.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/Defines.h"
+#include "data/OptionInfo.h"
 #include "data/Settings.h"
 #include "data/TextNumbers.h"
 #include "data/XEncryptionDividedNumberManager.h"
@@ -23,6 +24,7 @@
 #include "engine/prefs/EncryptedPrefs.h"
 #include "engine/ui/Text.h"
 #include "flow/presentation/Effect.h"
+#include "flow/presentation/FontManager.h"
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
 #include "framework/ObjectPoolManager.h"
@@ -173,6 +175,22 @@ TEST_F(UpgradeScreenTest, ANewPlayerSeesOnlyTheFireRateTabUntilItsFirstUpgrade) 
     Open();
     EXPECT_FALSE(upgrade()->IsTutorialShowing());
     EXPECT_EQ(Count(Dropped(), "first_upgrade"), 1);
+}
+
+TEST_F(UpgradeScreenTest, ALanguageChangeRewritesTheOpenSheetAtOnce) {
+    FontManager* fonts = FontManager::Instance();
+    upgrade()->RegisterComponent();  // the game's sheet registers when it wakes
+    Open();
+    Press("Button_Power");
+    const std::string english = TextOf("InfoBox/Text_InfoBox");
+    const int before = OptionInfo::Language;
+    OptionInfo::Language = 23;  // Korean
+    fonts->ChangeFonts();
+    const std::string korean = TextOf("InfoBox/Text_InfoBox");
+    EXPECT_EQ(korean, English(TextNo::PowerTab)) << "the tab's name in the language now in force";
+    EXPECT_NE(korean, english);
+    OptionInfo::Language = before;
+    fonts->RemoveFontComponent(upgrade());
 }
 
 TEST_F(UpgradeScreenTest, EachTabShowsItsNameValueAndPrice) {
