@@ -46,6 +46,11 @@ private:
     std::any _value;
 };
 
+// Switches a part of a screen on or off; a part the template lacks (null) is left alone.
+inline void SetActive(engine::GameObject* part, bool active) {
+    if (part) part->SetActive(active);
+}
+
 class UIBase : public MnExtention {
 public:
     // Called with the object already on. By default they do nothing.

@@ -57,10 +57,6 @@ float SmoothStep(float from, float to, float t) {
     return to * t + from * (1.0f - t);
 }
 
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 engine::GameObject* Child(engine::GameObject* card, const std::string& path) {
     return card ? card->Find(path) : nullptr;
 }

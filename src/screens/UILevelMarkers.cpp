@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "framework/Kel_Utils.h"
 #include "framework/MnDebug.h"
+#include "screens/UIBase.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ template <class T>
 T* PartOf(engine::GameObject* block, const std::string& path, const std::string& owner) {
     engine::GameObject* part = Part(block, path, owner);
     return part ? part->GetComponent<T>() : nullptr;
-}
-
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
 }
 
 }  // namespace

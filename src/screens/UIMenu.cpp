@@ -167,10 +167,6 @@ void UIMenu::StopNewMark(MenuButton& button) {
     }
 }
 
-void UIMenu::SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 void UIMenu::Hide() {
     if (!gameObject()->activeSelf()) return;
     const int shown = _showCount;

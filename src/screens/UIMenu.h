@@ -71,7 +71,6 @@ private:
     static void PlayNewMark(MenuButton& button);
     // Stops the marker's wiggle and puts the button back at its rest pose.
     static void StopNewMark(MenuButton& button);
-    static void SetActive(engine::GameObject* object, bool active);
 
     bool _safeAreaFitted = false;
     int _showCount = 0;

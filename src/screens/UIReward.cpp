@@ -32,10 +32,6 @@ namespace {
 using Analytics = Kel_FirebaseAnalyticsManager;
 using Platform::PostItemType;
 
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 UICoinLife* CoinLife() {
     return UIManager::Instance()->CoinLife.GetComponent<UICoinLife>();
 }

@@ -41,10 +41,6 @@ using Analytics = Kel_FirebaseAnalyticsManager;
 constexpr const char* kBestScoreColor = "71839C";
 constexpr const char* kBonusColor = "FF4021";
 
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 void SetScale(engine::GameObject* object, float scale) {
     if (!object) return;
     engine::Tween::Stop(object);

@@ -26,14 +26,6 @@
 #include "screens/UISkinScrolling.h"
 #include "screens/UIStaticText.h"
 
-namespace {
-
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
-}  // namespace
-
 void UISkin::Kel_OnAwake() {
     m_scrolling = FindPart<UISkinScrolling>("Panel/Scroll View");
     if (m_scrolling) m_scrolling->uiSkin = this;

@@ -34,10 +34,6 @@ UISkinInfo::Hooks& InstalledHooks() {
     return hooks;
 }
 
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 void SetText(engine::Text* text, std::string value) {
     if (text) text->text = std::move(value);
 }

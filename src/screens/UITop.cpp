@@ -28,10 +28,6 @@ UITop::Hooks& InstalledHooks() {
     return hooks;
 }
 
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 }  // namespace
 
 void UITop::SetHooks(Hooks hooks) {

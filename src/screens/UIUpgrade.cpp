@@ -61,10 +61,6 @@ int ValidTab(int tab) {
     return tab >= 0 && tab < UIUpgrade::kTapCount ? tab : 0;
 }
 
-void SetActive(engine::GameObject* object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 void ResetScale(engine::GameObject* object) {
     if (object) object->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
 }
