@@ -29,26 +29,17 @@
 #include <optional>
 #include <string>
 
-#include "ads/AdsSetup.h"
-#include "flow/PauseSetup.h"
-#include "battle/BattleComponents.h"
 #include "battle/BattleInfo.h"
-#include "battle/BattleSetup.h"
 #include "battle/Player.h"
 #include "data/GameInfo.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
 #include "data/TableManager.h"
-#include "engine/BuiltinComponents.h"
 #include "engine/Engine.h"
 #include "engine/RunSettings.h"
 #include "engine/assets/AssetStore.h"
 #include "flow/ScenePlayStateManager.h"
 #include "flow/StartupScene.h"
-#include "flow/presentation/Effect.h"
-#include "flow/presentation/FontChange.h"
-#include "flow/presentation/MainCamera.h"
-#include "framework/FrameworkComponents.h"
 #include "framework/ResourcesLoader.h"
 #include "screens/UIGDPR.h"
 #include "screens/UIHooks.h"
@@ -144,15 +135,7 @@ void RegisterTemplateTypes() {
     // Headless as the app runs it: no audio device, no window.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    engine::RegisterBuiltinComponents();
-    RegisterFrameworkComponents();
-    RegisterBattleComponents();
-    InstallBattleHooks();
-    InstallAdsHooks();
-    InstallPauseHooks();
-    MainCamera::RegisterTemplateType();
-    Effect::RegisterTemplateType();
-    FontChange::RegisterTemplateType();
+    StartupScene::PrepareGame();
 }
 
 void Report(benchmark::State& state, const Phases& sum, int starts) {

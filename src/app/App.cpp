@@ -23,7 +23,6 @@
 #include "engine/RunSettings.h"
 #include "engine/ScriptInput.h"
 #include "engine/Trace.h"
-#include "engine/BuiltinComponents.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/net/HttpClient.h"
 #include "engine/audio/AudioSystem.h"
@@ -31,15 +30,7 @@
 #include "engine/render/ScreenshotSchedule.h"
 #include "data/Settings.h"
 #include "flow/StartupScene.h"
-#include "framework/FrameworkComponents.h"
-#include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
-#include "battle/BattleSetup.h"
-#include "ads/AdsSetup.h"
-#include "flow/PauseSetup.h"
-#include "flow/presentation/Effect.h"
-#include "flow/presentation/FontChange.h"
-#include "flow/presentation/MainCamera.h"
 
 namespace app {
 
@@ -161,15 +152,7 @@ int RunApp(const AppOptions& options) {
     InstallStopHandlers();
 
     // Templates name these components; register them before anything is instantiated.
-    engine::RegisterBuiltinComponents();
-    RegisterFrameworkComponents();
-    RegisterBattleComponents();
-    InstallBattleHooks();
-    InstallAdsHooks();
-    InstallPauseHooks();
-    MainCamera::RegisterTemplateType();
-    Effect::RegisterTemplateType();
-    FontChange::RegisterTemplateType();
+    StartupScene::PrepareGame();
     engine::AssetStore::Instance().SetRoot(assetsDir);
     Settings::Load(settings.dataDir, assetsDir);
 

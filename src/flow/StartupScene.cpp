@@ -2,13 +2,21 @@
 
 #include <string>
 
+#include "ads/AdsSetup.h"
+#include "battle/BattleComponents.h"
+#include "battle/BattleSetup.h"
+#include "engine/BuiltinComponents.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flow/MainFrame.h"
+#include "flow/PauseSetup.h"
+#include "flow/presentation/Effect.h"
+#include "flow/presentation/FontChange.h"
 #include "flow/presentation/MainCamera.h"
+#include "framework/FrameworkComponents.h"
 #include "framework/MnDebug.h"
 
 namespace {
@@ -141,6 +149,18 @@ nlohmann::json StartupScene::Layout() {
     if (!engine::ParseAssetJson(kLayout, layout, &error))
         MnDebug::LogError("[StartupScene] The layout does not parse: " + error);
     return layout;
+}
+
+void StartupScene::PrepareGame() {
+    engine::RegisterBuiltinComponents();
+    RegisterFrameworkComponents();
+    RegisterBattleComponents();
+    InstallBattleHooks();
+    InstallAdsHooks();
+    InstallPauseHooks();
+    MainCamera::RegisterTemplateType();
+    Effect::RegisterTemplateType();
+    FontChange::RegisterTemplateType();
 }
 
 MainFrame* StartupScene::Build(engine::Scene& scene) {
