@@ -38,6 +38,22 @@ bool IsValidEmail(const std::string& email) {
                         [](unsigned char c) { return c <= ' ' || c == 0x7F; });
 }
 
+// A new e-mail credential (sign-up or link): a well-formed address and a password of an
+// allowed length. False with the task's error set otherwise.
+bool CheckNewCredential(const std::string& email, const std::string& password,
+                        TaskSource<UserPtr>& task) {
+    if (!IsValidEmail(email)) {
+        task.SetError(Code(AuthError::InvalidEmail), "The email address is badly formatted");
+        return false;
+    }
+    if (password.size() < kMinimumPasswordLength || password.size() > kMaximumPasswordLength) {
+        task.SetError(Code(AuthError::WeakPassword),
+                      "The password must be at least 6 characters long");
+        return false;
+    }
+    return true;
+}
+
 // Hashing runs on the main thread when the task is processed; the interactive limits keep a
 // sign-in to a short hitch there while staying the library's recommended strength.
 std::optional<std::string> HashPassword(const std::string& password) {
@@ -146,15 +162,7 @@ Task<UserPtr> Auth::SignInWithEmailAndPasswordAsync(std::string email, std::stri
 
 Task<UserPtr> Auth::CreateUserWithEmailAndPasswordAsync(std::string email, std::string password) {
     return Run([email = NormalizeEmail(email), password](Auth& self, TaskSource<UserPtr>& task) {
-        if (!IsValidEmail(email)) {
-            task.SetError(Code(AuthError::InvalidEmail), "The email address is badly formatted");
-            return;
-        }
-        if (password.size() < kMinimumPasswordLength || password.size() > kMaximumPasswordLength) {
-            task.SetError(Code(AuthError::WeakPassword),
-                          "The password must be at least 6 characters long");
-            return;
-        }
+        if (!CheckNewCredential(email, password, task)) return;
         detail::ServerStore& server = *self.m_core.server;
         if (server.FindPassword(email)) {
             task.SetError(Code(AuthError::EmailAlreadyInUse),
@@ -305,15 +313,7 @@ void Auth::LinkToken(const std::string& token, TaskSource<UserPtr>& task) {
 void Auth::LinkPassword(const std::string& rawEmail, const std::string& password,
                         TaskSource<UserPtr>& task) {
     const std::string email = NormalizeEmail(rawEmail);
-    if (!IsValidEmail(email)) {
-        task.SetError(Code(AuthError::InvalidEmail), "The email address is badly formatted");
-        return;
-    }
-    if (password.size() < kMinimumPasswordLength || password.size() > kMaximumPasswordLength) {
-        task.SetError(Code(AuthError::WeakPassword),
-                      "The password must be at least 6 characters long");
-        return;
-    }
+    if (!CheckNewCredential(email, password, task)) return;
     const auto hash = HashPassword(password);
     if (!hash) {
         task.SetError(Code(AuthError::Failure), "An internal error has occurred");
