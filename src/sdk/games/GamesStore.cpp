@@ -133,11 +133,13 @@ std::optional<GamesStore::ScoreOutcome> GamesStore::ReportScore(const std::strin
     return out;
 }
 
-std::optional<std::vector<GamesStore::Unlocked>> GamesStore::UnlockedAchievements(
-    const std::string& account) {
-    Use q(m_unlocked);
+template <class Row>
+std::optional<std::vector<Row>> GamesStore::ReadAccountRows(sqlite3_stmt* statement,
+                                                            const std::string& account,
+                                                            const char* what) {
+    Use q(statement);
     if (!q.Text(1, account)) return std::nullopt;
-    std::vector<Unlocked> out;
+    std::vector<Row> out;
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
@@ -145,27 +147,19 @@ std::optional<std::vector<GamesStore::Unlocked>> GamesStore::UnlockedAchievement
         out.push_back({std::string(id ? id : "", size), sqlite3_column_int64(q.get(), 1)});
     }
     if (rc != SQLITE_DONE) {
-        engine::Log::Error("[GamesStore] cannot read achievements: " + Message());
+        engine::Log::Error(std::string("[GamesStore] cannot read ") + what + ": " + Message());
         return std::nullopt;
     }
     return out;
 }
 
+std::optional<std::vector<GamesStore::Unlocked>> GamesStore::UnlockedAchievements(
+    const std::string& account) {
+    return ReadAccountRows<Unlocked>(m_unlocked, account, "achievements");
+}
+
 std::optional<std::vector<GamesStore::Best>> GamesStore::BestScores(const std::string& account) {
-    Use q(m_bestScores);
-    if (!q.Text(1, account)) return std::nullopt;
-    std::vector<Best> out;
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-        const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(q.get(), 0));
-        out.push_back({std::string(id ? id : "", size), sqlite3_column_int64(q.get(), 1)});
-    }
-    if (rc != SQLITE_DONE) {
-        engine::Log::Error("[GamesStore] cannot read scores: " + Message());
-        return std::nullopt;
-    }
-    return out;
+    return ReadAccountRows<Best>(m_bestScores, account, "scores");
 }
 
 std::optional<std::optional<std::int64_t>> GamesStore::BestScore(const std::string& account,

@@ -54,6 +54,11 @@ public:
 private:
     GamesStore() = default;
     std::string Message() const;
+    // Every (text, integer) row `statement` gives for the account, in its order; none, with a
+    // diagnostic naming `what`, when the read fails.
+    template <class Row>
+    std::optional<std::vector<Row>> ReadAccountRows(sqlite3_stmt* statement,
+                                                    const std::string& account, const char* what);
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_unlock = nullptr;
