@@ -28,6 +28,7 @@
 #include "overlays/OverlaysFixture.h"
 #include "screens/UICannon.h"
 #include "services/FirebaseManager.h"
+#include "support/AnalyticsBackend.h"
 #include "support/ScreenPicture.h"
 
 namespace screens_test {
@@ -57,18 +58,8 @@ protected:
         Settings::Set(settings);
         LocalDataStorage::Close();
         // The backend's analytics write the events to the trace.
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "cannon-shop-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        sdk::backend::BackendOptions options;
-        options.dataDir = dataDir;
-        options.dependencyStatus = 0;
-        FirebaseManager::SetBackendOptions(options);
-        int status = -1;
-        FirebaseManager::Instance()->Initialized([&status](int s) { status = s; });
-        for (int i = 0; i < 60 && status == -1; ++i) Settle();
-        ASSERT_EQ(status, FirebaseManager::kAvailable);
+        backend.Start("cannon-shop", [this] { Settle(); });
+        if (HasFatalFailure()) return;
 
         RegisterBattleComponents();
         picture.Build(*engine, "screens");
@@ -97,10 +88,8 @@ protected:
         picture.Release();
         GameInfo::battleInfo.reset();
         OverlaysTest::TearDown();
-        FirebaseManager::SetBackendOptions(std::nullopt);
+        backend.Stop();
         Settings::Set(savedSettings);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     UICannon* Shop() { return manager->Cannon.GetComponent<UICannon>(); }
@@ -145,7 +134,7 @@ protected:
     ScreenPicture picture;
     MainCamera* camera = nullptr;
     Settings savedSettings;
-    std::filesystem::path dataDir;
+    test_support::AnalyticsBackend backend;
 };
 
 TEST_F(CannonShopTest, OpensOnTheSelectedCannonAndFiresItsDemonstration) {

@@ -30,6 +30,7 @@
 #include "screens/UIAskExtraLife.h"
 #include "screens/UICoinLife.h"
 #include "services/FirebaseManager.h"
+#include "support/AnalyticsBackend.h"
 #include "support/FakeRewardedVideo.h"
 #include "support/ScreenPicture.h"
 
@@ -57,17 +58,8 @@ protected:
             if (engine::GameObject* object = screen->gameObject())
                 object->transform().SetAsLastSibling();
         // The analytics backend writes every event with its parameters to the trace.
-        std::string pattern = (fs::temp_directory_path() / "continue-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        sdk::backend::BackendOptions options;
-        options.dataDir = dataDir;
-        options.dependencyStatus = 0;
-        FirebaseManager::SetBackendOptions(options);
-        int status = -1;
-        FirebaseManager::Instance()->Initialized([&status](int s) { status = s; });
-        for (int i = 0; i < 60 && status == -1; ++i) Settle();
-        ASSERT_EQ(status, FirebaseManager::kAvailable);
+        backend.Start("continue", [this] { Settle(); });
+        if (HasFatalFailure()) return;
 
         // The real scene flow, its states made inert: the play flow is not under test here.
         flow = ScenePlayStateManager::Instance();
@@ -90,10 +82,8 @@ protected:
     void TearDown() override {
         OverlaysTest::TearDown();
         GameInfo::battleInfo.reset();
-        FirebaseManager::SetBackendOptions(std::nullopt);
+        backend.Stop();
         engine::RunSettings::Set(savedRun);
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
     }
 
     UIAskExtraLife* offer() { return manager->AskExtraLife.GetComponent<UIAskExtraLife>(); }
@@ -172,7 +162,7 @@ protected:
     test_support::FakeRewardedVideo video;
     int declines = 0;
     engine::RunSettings savedRun;
-    fs::path dataDir;
+    test_support::AnalyticsBackend backend;
 };
 
 TEST_F(ContinueOfferTest, OffersTheButtonsThatCanBeUsed) {

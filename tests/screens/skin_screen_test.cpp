@@ -31,6 +31,7 @@
 #include "screens/UISkinInfo.h"
 #include "screens/UISkinScrolling.h"
 #include "services/FirebaseManager.h"
+#include "support/AnalyticsBackend.h"
 #include "support/ScreenPicture.h"
 
 namespace screens_test {
@@ -421,25 +422,14 @@ protected:
     void SetUp() override {
         SkinScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string pattern = (fs::temp_directory_path() / "skin-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        sdk::backend::BackendOptions options;
-        options.dataDir = dataDir;
-        options.dependencyStatus = 0;
-        FirebaseManager::SetBackendOptions(options);
-        int status = -1;
-        FirebaseManager::Instance()->Initialized([&status](int s) { status = s; });
-        for (int i = 0; i < 60 && status == -1; ++i) Settle();
-        ASSERT_EQ(status, FirebaseManager::kAvailable);
+        backend.Start("skin", [this] { Settle(); });
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         SkinScreenTest::TearDown();
-        FirebaseManager::SetBackendOptions(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
+        backend.Stop();
     }
-    fs::path dataDir;
+    test_support::AnalyticsBackend backend;
 };
 
 TEST_F(SkinScreenAnalyticsTest, ApplyingABackgroundReportsItsUse) {

@@ -33,6 +33,7 @@
 #include "screens/UIUpgrade.h"
 #include "screens/UIUpgradeTapAnimation.h"
 #include "services/FirebaseManager.h"
+#include "support/AnalyticsBackend.h"
 #include "support/FakeRewardedVideo.h"
 #include "support/ScreenPicture.h"
 #include "support/UpgradeScreenSetup.h"
@@ -602,24 +603,13 @@ protected:
     void SetUp() override {
         FreeUpgradeTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string pattern = (fs::temp_directory_path() / "upgrade-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
-        sdk::backend::BackendOptions options;
-        options.dataDir = dataDir;
-        options.dependencyStatus = 0;
-        FirebaseManager::SetBackendOptions(options);
-        int status = -1;
-        FirebaseManager::Instance()->Initialized([&status](int s) { status = s; });
-        for (int i = 0; i < 60 && status == -1; ++i) Settle();
-        ASSERT_EQ(status, FirebaseManager::kAvailable);
+        backend.Start("upgrade", [this] { Settle(); });
+        if (HasFatalFailure()) return;
         trace.clear();
     }
     void TearDown() override {
         FreeUpgradeTest::TearDown();
-        FirebaseManager::SetBackendOptions(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
+        backend.Stop();
     }
     std::vector<nlohmann::ordered_json> Events(const std::string& name) const {
         std::vector<nlohmann::ordered_json> out;
@@ -627,7 +617,7 @@ protected:
             if (line["kind"] == "analytics" && line["name"] == name) out.push_back(line["params"]);
         return out;
     }
-    fs::path dataDir;
+    test_support::AnalyticsBackend backend;
 };
 
 TEST_F(UpgradeAnalyticsTest, PaidAndFreeUpgradesReportWhatTheyCost) {
