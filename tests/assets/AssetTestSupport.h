@@ -16,6 +16,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 
 namespace assets_test {
 
@@ -79,28 +80,7 @@ inline bool HaveDejaVu() {
     return fs::exists(kDejaVu);
 }
 
-// Every diagnostic written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = engine::Log::SetListener(
-            [this](engine::LogLevel level, const std::string& m) { lines.emplace_back(level, m); });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(m_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (auto& [level, m] : lines)
-            if (level == engine::LogLevel::Error) out.push_back(m);
-        return out;
-    }
-    std::vector<std::pair<engine::LogLevel, std::string>> lines;
-
-private:
-    engine::Log::Listener m_previous;
-};
+using LogCapture = test_support::LogCapture;
 
 class EngineTest : public ::testing::Test {
 protected:

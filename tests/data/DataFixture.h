@@ -16,36 +16,9 @@
 #include "data/OptionInfo.h"
 #include "data/XEncryptionDividedNumberManager.h"
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 
-// Collects every diagnostic while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous =
-            engine::Log::SetListener([this](engine::LogLevel level, const std::string& message) {
-                lines.emplace_back(level, message);
-            });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Contains(const std::string& text) const {
-        for (const auto& [level, message] : lines)
-            if (message.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int ErrorCount() const {
-        int n = 0;
-        for (const auto& line : lines) n += line.first == engine::LogLevel::Error;
-        return n;
-    }
-
-    std::vector<std::pair<engine::LogLevel, std::string>> lines;
-
-private:
-    engine::Log::Listener _previous;
-};
+using LogCapture = test_support::LogCapture;
 
 // Tables given row by row; achievement keys answer from the table of `keys` by group, and the
 // group's progress seen at the moment of the lookup is recorded.

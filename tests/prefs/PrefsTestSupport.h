@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "engine/prefs/EncryptedPrefs.h"
+#include "support/LogCapture.h"
 
 class TempDir {
 public:
@@ -32,35 +33,7 @@ public:
     std::filesystem::path path;
 };
 
-class LogCapture {
-public:
-    LogCapture() {
-        _previous =
-            engine::Log::SetListener([this](engine::LogLevel level, const std::string& message) {
-                lines.emplace_back(level, message);
-            });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const auto& [level, message] : lines)
-            if (level == engine::LogLevel::Error) out.push_back(message);
-        return out;
-    }
-    bool AnyContains(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line.second.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-    std::vector<std::pair<engine::LogLevel, std::string>> lines;
-
-private:
-    engine::Log::Listener _previous;
-};
+using LogCapture = test_support::LogCapture;
 
 inline const engine::EncryptedPrefs::KeyTexts kTestKeys{"k1A8xQ2z", "Pw0rLm7c", "tY5vBn3e",
                                                         "Hs9dKj4u", "Zc6fGq1o"};

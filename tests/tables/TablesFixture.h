@@ -16,40 +16,11 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetStore.h"
+#include "support/LogCapture.h"
 
 namespace tables_test {
 
-// Every diagnostic while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous = engine::Log::SetListener(
-            [this](engine::LogLevel level, const std::string& m) { lines.emplace_back(level, m); });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const auto& line : lines) n += line.second.find(part) != std::string::npos;
-        return n;
-    }
-    bool Contains(const std::string& part) const { return Count(part) > 0; }
-    // Warnings and errors, one a line, for a failure message.
-    std::string Problems() const {
-        std::string out;
-        for (const auto& [level, message] : lines)
-            if (level != engine::LogLevel::Info) out += message + "\n";
-        return out;
-    }
-    void Clear() { lines.clear(); }
-
-    std::vector<std::pair<engine::LogLevel, std::string>> lines;
-
-private:
-    engine::Log::Listener _previous;
-};
+using LogCapture = test_support::LogCapture;
 
 class TablesTest : public ::testing::Test {
 protected:
