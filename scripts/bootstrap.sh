@@ -52,5 +52,9 @@ install_missing() {
 }
 
 install_missing
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" --log-level=WARNING
+# A compiler cache, where the machine has one, makes rebuilds after a branch switch cheap.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" --log-level=WARNING \
+    "${launcher[@]}"
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
