@@ -3,6 +3,7 @@
 # needs (only when some are missing), then configures and builds into build/.
 #   BUILD_TYPE  CMake build type (default Release)
 #   BUILD_DIR   build folder (default build/ at the repository root)
+#   BUILD_JOBS  parallel compile jobs (default: every core)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -57,4 +58,4 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" --log-level=WARNING \
     "${launcher[@]}"
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}"
