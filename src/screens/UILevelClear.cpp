@@ -88,11 +88,12 @@ bool UILevelClear::IsUpgradeTutorialShowing() const {
     return screen && upgrade.IsShow() && screen->IsTutorialShowing();
 }
 
-void UILevelClear::OnButton_LevelClear() {
+bool UILevelClear::OnButton_LevelClear() {
     // Checked before leaving the stack, so a refused tap leaves the back key working.
-    if (!_isShowLevelClearFX || _isHiding || IsUpgradeTutorialShowing()) return;
+    if (!_isShowLevelClearFX || _isHiding || IsUpgradeTutorialShowing()) return false;
     UIManager::Instance()->PopUIEntityForClosedWithEsc(this);
     Hide();
+    return true;
 }
 
 void UILevelClear::Hide() {

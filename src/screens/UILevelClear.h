@@ -49,8 +49,9 @@ public:
     // the back-key stack. Otherwise the closing clip, then off and fnCompleted.
     void Hide() override;
 
-    // The tap: only after the effect and while no tutorial hand shows.
-    void OnButton_LevelClear();
+    // The tap: only after the effect and while no tutorial hand shows; true when the screen
+    // closes.
+    bool OnButton_LevelClear();
 
 private:
     void PlayLevelClearFX();
