@@ -73,6 +73,12 @@ nlohmann::ordered_json Describe(const Post& post) {
     return j;
 }
 
+// Rows stored by an older or foreign writer may hold bytes that aren't UTF-8; they print with
+// U+FFFD in their place rather than ending the listing.
+std::string Printable(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 struct ServeArgs {
     std::string listen;
     std::string dataDir;
@@ -170,7 +176,7 @@ int AddPost(const PostArgs& a, bool hasUser) {
     if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
     try {
         InboxStore store(a.dataDir);
-        std::cout << Describe(store.Add(std::move(post))).dump() << std::endl;
+        std::cout << Printable(Describe(store.Add(std::move(post)))) << std::endl;
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -184,7 +190,7 @@ int ListPosts(const std::string& dataDir) {
         for (const ListedPost& l : store.List()) {
             nlohmann::ordered_json j = Describe(l.post);
             j["consumedBy"] = l.consumedBy;
-            std::cout << j.dump() << "\n";
+            std::cout << Printable(j) << "\n";
         }
         std::cout.flush();
     } catch (const StoreError& e) {
