@@ -22,6 +22,8 @@ PACKAGES=(
     # PostgreSQL and nginx for the tests, the cluster and its benchmark (run as user processes)
     postgresql nginx
     libgtest-dev libgmock-dev libbenchmark-dev
+    # crash reports' backtraces; clang with libc++ checks that random draws are portable
+    libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # art and sound pipeline, fonts
     librsvg2-bin sox fonts-dejavu-core
 )

@@ -75,6 +75,9 @@ public:
     // Unique per ball put into play; missiles aim by it.
     int identifier = 0;
     float _rotationZ = 0.0f;  // degrees
+    // The spin turns the child "ball" (the images and the number), not the body: it is only
+    // seen, and a turned body would be teleported in the physics world every step.
+    engine::GameObject* _spinPart = nullptr;
     engine::Vector2 _direction;
     float velocityXPos = 0.0f;
     float velocityYPos = 0.0f;

@@ -9,7 +9,8 @@
 //
 // Parts: the root is the full-screen tap area (Button) and plays "UI_LevelClear_Open" and
 // "UI_LevelClear_Close"; "Ribbon" (where the effect bursts), "Level" (the level block of
-// UILevelMarkers), "TapToContinue" (the prompt, shown after kTapToContinueDelay).
+// UILevelMarkers), "TapToContinue" (the prompt, shown after kTapToContinueDelay once a tap
+// closes the screen).
 #include "screens/UIBase.h"
 #include "screens/UILevelMarkers.h"
 

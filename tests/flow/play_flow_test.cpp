@@ -751,7 +751,8 @@ TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
     auto results = trace.First("screen", {{"name", "LevelClear"}, {"op", "show"}});
     ASSERT_TRUE(results);
     const double shown = results->value("t", 0.0);
-    EXPECT_NEAR(shown, success.t + 2.5, 2 * kFrame);
+    // The trace writes times to the microsecond.
+    EXPECT_NEAR(shown, success.t + 2.5, 2 * kFrame + 1e-6);
     EXPECT_NEAR(Next(StatesOf(trace, "PlayerState"), "PlayerStateLobbyIdle", success.t).t, shown,
                 kFrame / 2);
     EXPECT_TRUE(Contains(ScreensShown(trace, shown, shown + kFrame), "Blur"));
