@@ -1,19 +1,13 @@
 // game-service: the game's own HTTP service (server time, country, inbox of gifts) and the
 // operator's commands for its inbox. Exit status: 0 done, 1 could not serve or store, 2 bad
 // command line or input.
-#include <pthread.h>
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CountryTable.h"
@@ -79,11 +73,18 @@ nlohmann::ordered_json Describe(const Post& post) {
     return j;
 }
 
+// Rows stored by an older or foreign writer may hold bytes that aren't UTF-8; they print with
+// U+FFFD in their place rather than ending the listing.
+std::string Printable(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 struct ServeArgs {
     std::string listen;
     std::string dataDir;
     std::string country = "US";
     std::string countryTable;
+    bool trustProxy = false;
 };
 
 int Serve(const ServeArgs& a) {
@@ -110,43 +111,20 @@ int Serve(const ServeArgs& a) {
     config.defaultCountry = *country;
     config.countries = a.countryTable.empty() ? nullptr : &table;
     config.store = &*store;
+    config.trustProxy = a.trustProxy;
     GameService svc(config);
-
-    // Signals are taken by one thread with sigwait, so stopping happens outside a handler;
-    // every thread started from here on inherits the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
 
     int bound = svc.Bind(host, port);
     if (bound < 0) {
         std::cerr << "game-service: cannot listen on " << a.listen << "\n";
         return 1;
     }
-    std::promise<void> ranOut;
-    std::future<void> finished = ranOut.get_future();
-    std::thread stopper([&] {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        // A signal that comes before the server loop has started would be lost on a single
-        // stop, so stop again until the loop is over.
-        do {
-            svc.Stop();
-        } while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
-    });
+    svc.StopOnSignals();
     std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     // Connections made from now on wait in the listen queue until Run takes them.
     std::printf("listening on %s:%d\n", shown.c_str(), bound);
     std::fflush(stdout);
-    bool served = svc.Run();
-    ranOut.set_value();
-    pthread_kill(stopper.native_handle(), SIGUSR1);  // ends the waiter if no signal came
-    stopper.join();
-    if (!served) {
+    if (!svc.Run()) {
         std::cerr << "game-service: serving on " << a.listen << " failed\n";
         return 1;
     }
@@ -198,7 +176,7 @@ int AddPost(const PostArgs& a, bool hasUser) {
     if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
     try {
         InboxStore store(a.dataDir);
-        std::cout << Describe(store.Add(std::move(post))).dump() << std::endl;
+        std::cout << Printable(Describe(store.Add(std::move(post)))) << std::endl;
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -212,7 +190,7 @@ int ListPosts(const std::string& dataDir) {
         for (const ListedPost& l : store.List()) {
             nlohmann::ordered_json j = Describe(l.post);
             j["consumedBy"] = l.consumedBy;
-            std::cout << j.dump() << "\n";
+            std::cout << Printable(j) << "\n";
         }
         std::cout.flush();
     } catch (const StoreError& e) {
@@ -251,6 +229,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", serve.dataDir, "folder of the inbox database, made when missing");
     app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
     app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+    app.add_flag("--trust-proxy", serve.trustProxy,
+                 "take callers' addresses from X-Real-IP/X-Forwarded-For of a proxy on loopback");
 
     PostArgs post;
     CLI::App* postCmd = app.add_subcommand("post", "add a post to the inbox");

@@ -2,6 +2,7 @@
 // spoken to over HTTP the way the game speaks to it; its operator commands run as processes.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <fstream>
@@ -70,6 +71,12 @@ std::vector<json> List(const TempDir& data) {
 }
 
 const char* kCoins = R"([{"type":"coin","amount":100}])";
+
+// The form with an extra field that makes the body exactly `size` bytes.
+std::string Padded(const std::string& form, std::size_t size) {
+    std::string body = form + "&pad=";
+    return body + std::string(size - body.size(), 'x');
+}
 
 TEST(GameService, TimestampIsTheTimeNowInUtcMinusEight) {
     TempDir data;
@@ -278,6 +285,12 @@ TEST_F(InboxTest, BadRequestsAnswerAnErrorAndChangeNothing) {
         {"not a form", "POST", kUserConsume, R"({"uid":"u1"})", "application/json", 415},
         {"oversized body", "POST", kUserConsume, "uid=u1&postId=" + std::string(100000, 'x'), kForm,
          413},
+        {"one byte over 16 KiB", "POST", kUserConsume, Padded("uid=u1&postId=" + postId, 16385),
+         kForm, 413},
+        {"multipart form", "POST", kUserConsume,
+         "--b\r\nContent-Disposition: form-data; name=\"uid\"\r\n\r\nu1\r\n--b--\r\n",
+         "multipart/form-data; boundary=b", 415},
+        {"uid not UTF-8", "POST", kUserConsume, "uid=%FF%FE&postId=" + postId, kForm, 400},
         {"unknown post", "POST", kUserConsume, "uid=u1&postId=nope", kForm, 404},
         {"GET on a POST path", "GET", kUserInbox, "", kForm, 405},
         {"POST on a GET path", "POST", kTimestamp, "uid=u1", kForm, 405},
@@ -296,6 +309,11 @@ TEST_F(InboxTest, BadRequestsAnswerAnErrorAndChangeNothing) {
     }
     EXPECT_EQ(List(data), before);
     EXPECT_EQ(Fetch(kUserInbox, "u1").size(), 1u);
+    // Bodies up to 16 KiB are read, whatever their size below it.
+    for (std::size_t size : {8193u, 16384u}) {
+        Reply r = PostRaw(svc->Port(), kUserInbox, Padded("uid=u1", size), kForm);
+        EXPECT_EQ(r.status, 200) << size << " " << r.body;
+    }
     // The service still answers after all that.
     EXPECT_EQ(Get(svc->Port(), kTimestamp).status, 200);
 }
@@ -336,6 +354,8 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
         {"\"error\" in a text",
          {"--all", "--title", "T", "--message", "no error here", "--items", kCoins}},
         {"empty title", {"--all", "--title", "", "--items", kCoins}},
+        {"uid not UTF-8", {"--user", "u\xff\xfe", "--title", "T", "--items", kCoins}},
+        {"title not UTF-8", {"--all", "--title", "\xc3(", "--items", kCoins}},
         {"no title", {"--all", "--items", kCoins}},
     };
     for (Case& c : cases) {
@@ -360,6 +380,32 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["postId"], p["postId"]);
     EXPECT_EQ(listed[0]["consumedBy"], 0);
+}
+
+TEST(GameServiceCommands, StoredTextThatIsNotUtf8IsListedAndServedWithReplacements) {
+    TempDir data;
+    std::string id = AddPost(data, {"--all", "--title", "Fine", "--items", kCoins})["postId"];
+    AddPost(data, {"--user", "u1", "--title", "Fine", "--items", kCoins});
+    // As a writer that didn't check its input would have left them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "inbox.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE posts SET title = CAST(X'42C328FF' AS TEXT), "
+                               "uid = CASE WHEN uid IS NULL THEN NULL ELSE CAST(X'75FF' AS TEXT) END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    std::vector<json> listed = List(data);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]["title"], "B\xef\xbf\xbd(\xef\xbf\xbd");
+    EXPECT_EQ(listed[1]["uid"], "u\xef\xbf\xbd");
+    Service svc({"--data-dir", data.Path()});
+    Reply r = Post(svc.Port(), kAllInbox, {{"uid", "u2"}});
+    EXPECT_EQ(r.status, 200);
+    json inbox = json::parse(r.body, nullptr, false);
+    ASSERT_TRUE(inbox.is_array() && inbox.size() == 1) << r.body;
+    EXPECT_EQ(inbox[0]["postId"], id);
+    EXPECT_EQ(svc.Stop(), 0);
 }
 
 TEST(GameServiceCommands, BadCommandLinesEndWithStatusTwo) {
