@@ -86,6 +86,7 @@ void Ball::Kel_OnAwake() {
         MnDebug::LogError("[Ball] Can't find a Rigidbody2D and a CircleCollider2D. name : " +
                           root.name());
     scaleAnimation = FindPart<engine::Animation>(root, "ball");
+    _spinPart = root.Find("ball");
     _ballFront = FindPart<engine::SpriteRenderer>(root, "ball/Ball");
     _ballBack = FindPart<engine::SpriteRenderer>(root, "ball/Face");
     textMesh = FindPart<engine::TextMesh>(root, "ball/Number");
@@ -260,13 +261,19 @@ void Ball::OnMissileContact(GuidedMissile& missile, bool isReady) {
     PlayScaleAnimation();
     ShowHitEffect(at, missile.bulletColor);
     if (isReady && _accumulateTimeForReady <= kMissileReadyDelay) return;
-    OnDamage(GuidedMissileDamage());
+    OnDamage(GuidedMissileDamage(missile.cannonIndex));
 }
 
-int Ball::GuidedMissileDamage() {
+int Ball::GuidedMissileDamage(int launcherIndex) {
     const Account& account = GameInfo::account;
     const TblCharacter* cannon = TableManager::GetTblCharacter(GameInfo::GetCharacterIndex());
-    const float guidedDamage = cannon ? cannon->guidedDamage : 1.0f;
+    float guidedDamage = cannon ? cannon->guidedDamage : 1.0f;
+    if (!(guidedDamage > 0.0f)) {
+        const TblCharacter* launcher = TableManager::GetTblCharacter(launcherIndex);
+        guidedDamage = launcher ? launcher->guidedDamage : 0.0f;
+    }
+    // Dividing by 0 would give a damage past any int, which wraps the ball's health around.
+    if (!(guidedDamage > 0.0f)) return 1;
     const float x = (static_cast<float>(account.power()) * 10.0f + 90.0f) * 0.01f *
                     static_cast<float>(account.bps()) / guidedDamage;
     return static_cast<int>(x) + 1;
@@ -349,6 +356,7 @@ void Ball::ShowDestroyEffect() {
 engine::Routine Ball::BallStateCreate_EnterState() {
     transform().SetPosition(engine::Vector3(ballData.ballSpawnPosition));
     transform().SetRotation(0.0f);
+    if (_spinPart) _spinPart->transform().SetLocalRotation(0.0f);
     if (_circleCollider2D) _circleCollider2D->SetIsTrigger(true);
     ApplyScreenScale();
     gameObject()->SetActive(false);
@@ -392,7 +400,7 @@ void Ball::BallStateReady_OnContactEnter(engine::Collider2D& other) {
 }
 
 engine::Routine Ball::BallStateMove_EnterState() {
-    _rotationZ = transform().rotation();
+    _rotationZ = (_spinPart ? _spinPart->transform() : transform()).rotation();
     co_return;
 }
 
@@ -416,7 +424,7 @@ void Ball::BallStateMove_OnFixedUpdate(float fixedDeltaTime) {
     // Every ball turns the same way, gravityPercent degrees a second.
     _rotationZ += CurrentLevelGravity().percent * fixedDeltaTime;
     if (_rotationZ >= 360.0f) _rotationZ = std::fmod(_rotationZ, 360.0f);
-    transform().SetRotation(_rotationZ);
+    (_spinPart ? _spinPart->transform() : transform()).SetRotation(_rotationZ);
 }
 
 void Ball::BallStateMove_OnContactEnter(engine::Collider2D& other) {

@@ -85,7 +85,8 @@ void Collider2D::CreateFixture() {
     def.friction = m_material.friction;
     def.restitution = m_material.bounciness;
     def.isSensor = m_isTrigger;
-    def.userData.pointer = static_cast<std::uintptr_t>(InstanceId());
+    def.filter = physics->FilterFor(gameObject()->layer());
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
     physics->Register(this);
     m_fixture = body->CreateFixture(&def);
     if (!m_fixture) {

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Collider2D.h"
@@ -21,8 +22,32 @@ Vector2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
 }
 
-std::uint64_t IdOf(b2Fixture* fixture) {
-    return static_cast<std::uint64_t>(fixture->GetUserData().pointer);
+// A fixture's user data is its collider, which owns it and destroys it before going away.
+Collider2D* ColliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+// The category shared by layers kSharedSlot..31.
+constexpr int kSharedSlot = 15;
+constexpr std::uint16_t kSharedBit = 1u << kSharedSlot;
+
+int SlotOf(int layer) {
+    return layer < kSharedSlot ? layer : kSharedSlot;
+}
+
+// Keeps a sorted-by-id vector of registered objects.
+template <class T>
+void InsertById(std::vector<T*>& list, T* item) {
+    auto at = std::lower_bound(list.begin(), list.end(), item->InstanceId(),
+                               [](const T* a, std::uint64_t id) { return a->InstanceId() < id; });
+    if (at != list.end() && *at == item) return;
+    list.insert(at, item);
+}
+template <class T>
+void EraseById(std::vector<T*>& list, T* item) {
+    auto at = std::lower_bound(list.begin(), list.end(), item->InstanceId(),
+                               [](const T* a, std::uint64_t id) { return a->InstanceId() < id; });
+    if (at != list.end() && *at == item) list.erase(at);
 }
 
 bool ValidLayer(int layer) {
@@ -39,7 +64,7 @@ enum TriggerKind { kEnter, kStay, kExit };
 }  // namespace
 
 // Records touches only: Box2D is mid-step (or mid-destruction) when it calls here, and the
-// colliders on either side may be half torn down, so nothing is dereferenced but our registry.
+// colliders on either side may be half torn down, so nothing of them is read but their ids.
 class Physics2D::Listener : public b2ContactListener {
 public:
     explicit Listener(Physics2D& physics) : m_physics(physics) {}
@@ -47,10 +72,10 @@ public:
     void BeginContact(b2Contact* contact) override {
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
-        std::uint64_t ida = IdOf(fa), idb = IdOf(fb);
-        Collider2D* ca = m_physics.FindCollider(ida);
-        Collider2D* cb = m_physics.FindCollider(idb);
-        if (!ca || !cb || ida == idb) return;
+        Collider2D* ca = ColliderOf(fa);
+        Collider2D* cb = ColliderOf(fb);
+        if (!ca || !cb || ca == cb) return;
+        const std::uint64_t ida = ca->InstanceId(), idb = cb->InstanceId();
         const bool aFirst = ida < idb;
         Event e;
         e.begin = true;
@@ -78,8 +103,10 @@ public:
     }
 
     void EndContact(b2Contact* contact) override {
-        std::uint64_t ida = IdOf(contact->GetFixtureA()), idb = IdOf(contact->GetFixtureB());
-        if (ida == idb) return;
+        Collider2D* ca = ColliderOf(contact->GetFixtureA());
+        Collider2D* cb = ColliderOf(contact->GetFixtureB());
+        if (!ca || !cb || ca == cb) return;
+        const std::uint64_t ida = ca->InstanceId(), idb = cb->InstanceId();
         Event e;
         e.key = ida < idb ? PairKey{ida, idb} : PairKey{idb, ida};
         m_physics.m_events.push_back(std::move(e));
@@ -89,14 +116,20 @@ private:
     Physics2D& m_physics;
 };
 
-// The layer matrix replaces Box2D's 16-bit categories, which can't hold 32 layers.
+// The fixtures' category and mask bits carry the layer matrix, so most pairs are settled by
+// two bit tests; only pairs on the shared category (layers 15..31) read the matrix itself.
 class Physics2D::Filter : public b2ContactFilter {
 public:
     explicit Filter(Physics2D& physics) : m_physics(physics) {}
 
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        Collider2D* ca = m_physics.FindCollider(IdOf(a));
-        Collider2D* cb = m_physics.FindCollider(IdOf(b));
+        const b2Filter& fa = a->GetFilterData();
+        const b2Filter& fb = b->GetFilterData();
+        if ((fa.maskBits & fb.categoryBits) == 0 || (fb.maskBits & fa.categoryBits) == 0)
+            return false;
+        if (((fa.categoryBits | fb.categoryBits) & kSharedBit) == 0) return true;
+        Collider2D* ca = ColliderOf(a);
+        Collider2D* cb = ColliderOf(b);
         return ca && cb && m_physics.ShouldCollide(*ca, *cb);
     }
 
@@ -124,8 +157,8 @@ Physics2D::~Physics2D() {
     m_world->SetContactListener(nullptr);
     m_world->SetContactFilter(nullptr);
     // Anything still holding Box2D pointers lets go; the world frees the objects themselves.
-    for (auto& [id, collider] : m_colliders) collider->ForgetWorld();
-    for (auto& [id, body] : m_bodies) body->ForgetWorld();
+    for (Collider2D* collider : m_colliders) collider->ForgetWorld();
+    for (Rigidbody2D* body : m_bodies) body->ForgetWorld();
     m_colliders.clear();
     m_bodies.clear();
     m_events.clear();
@@ -181,45 +214,52 @@ bool Physics2D::ShouldCollide(const Collider2D& a, const Collider2D& b) const {
     return ((m_ignore[static_cast<std::size_t>(la)] >> lb) & 1u) == 0;
 }
 
+b2Filter Physics2D::FilterFor(int layer) const {
+    if (!ValidLayer(layer)) layer = 0;
+    const std::uint32_t touches = ~m_ignore[static_cast<std::size_t>(layer)];
+    b2Filter filter;
+    filter.categoryBits = static_cast<std::uint16_t>(1u << SlotOf(layer));
+    filter.maskBits = static_cast<std::uint16_t>(touches & (kSharedBit - 1u));
+    // The shared category is in the mask when any of its layers may touch this one.
+    if (touches >> kSharedSlot) filter.maskBits |= kSharedBit;
+    filter.groupIndex = 0;
+    return filter;
+}
+
 void Physics2D::RefilterAll() {
-    for (auto& [id, collider] : m_colliders) collider->m_fixture->Refilter();
+    for (Collider2D* collider : m_colliders)
+        collider->m_fixture->SetFilterData(FilterFor(LayerOf(*collider)));
 }
 
 void Physics2D::OnLayerChanged(GameObject* object) {
     if (!object) return;
     for (auto& component : object->components())
         if (auto* c = dynamic_cast<Collider2D*>(component.get()); c && c->m_fixture)
-            c->m_fixture->Refilter();
+            c->m_fixture->SetFilterData(FilterFor(LayerOf(*c)));
 }
 
 void Physics2D::Register(Collider2D* collider) {
-    m_colliders[collider->InstanceId()] = collider;
+    InsertById(m_colliders, collider);
 }
 void Physics2D::Unregister(Collider2D* collider) {
-    m_colliders.erase(collider->InstanceId());
+    EraseById(m_colliders, collider);
 }
 void Physics2D::Register(Rigidbody2D* body) {
-    m_bodies[body->InstanceId()] = body;
+    InsertById(m_bodies, body);
 }
 void Physics2D::Unregister(Rigidbody2D* body) {
-    m_bodies.erase(body->InstanceId());
-}
-
-Collider2D* Physics2D::FindCollider(std::uint64_t id) const {
-    auto it = m_colliders.find(id);
-    return it == m_colliders.end() ? nullptr : it->second;
+    EraseById(m_bodies, body);
 }
 
 void Physics2D::Step(float fixedDeltaTime) {
     if (fixedDeltaTime <= 0.0f) return;
-    // Id order everywhere, so the same game replays the same world.
-    for (auto& [id, collider] : m_colliders) {
+    for (Collider2D* collider : m_colliders) {
         collider->RefreshShape(false);
         if (collider->m_ownBody) collider->SyncOwnBody();
     }
-    for (auto& [id, body] : m_bodies) body->BeforeStep(fixedDeltaTime);
+    for (Rigidbody2D* body : m_bodies) body->BeforeStep(fixedDeltaTime);
     m_world->Step(fixedDeltaTime, kVelocityIterations, kPositionIterations);
-    for (auto& [id, body] : m_bodies) body->AfterStep();
+    for (Rigidbody2D* body : m_bodies) body->AfterStep();
 }
 
 void Physics2D::ApplyEvents() {

@@ -21,6 +21,7 @@
 #include "engine/Object.h"
 
 class b2World;
+struct b2Filter;
 
 namespace engine {
 
@@ -53,6 +54,10 @@ public:
     // Whether objects on layers a and b (0..31) may touch; symmetric, all allowed by default.
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
+    // Box2D's category and mask bits for a fixture on `layer` under this world's matrix.
+    // Layers 0..14 have a category each; 15..31 share the last one, whose pairs the contact
+    // filter then settles exactly.
+    b2Filter FilterFor(int layer) const;
 
     b2World& World() { return *m_world; }
     // Collider pairs currently touching or owed an exit callback.
@@ -99,7 +104,6 @@ private:
     void Unregister(Collider2D* collider);
     void Register(Rigidbody2D* body);
     void Unregister(Rigidbody2D* body);
-    Collider2D* FindCollider(std::uint64_t id) const;
     bool ShouldCollide(const Collider2D& a, const Collider2D& b) const;
     void RefilterAll();
     void OnLayerChanged(GameObject* object);
@@ -116,8 +120,10 @@ private:
     std::unique_ptr<Listener> m_listener;
     std::unique_ptr<Filter> m_filter;
     std::array<std::uint32_t, kLayerCount> m_ignore{};  // bit b of row a: layers a, b ignore
-    std::map<std::uint64_t, Collider2D*> m_colliders;   // colliders with a fixture, by id
-    std::map<std::uint64_t, Rigidbody2D*> m_bodies;     // rigidbodies with a body, by id
+    // Colliders with a fixture and rigidbodies with a body, in id order: the order the step
+    // walks them in, so the same game replays the same world.
+    std::vector<Collider2D*> m_colliders;
+    std::vector<Rigidbody2D*> m_bodies;
     std::vector<Event> m_events;
     std::map<PairKey, Pair> m_pairs;
     std::vector<Ref<Component>> m_receivers;  // scratch, used as a stack by Notify

@@ -18,6 +18,7 @@
 #include "flow/ScenePlayStateSuccess.h"
 #include "framework/StateActionDelegate.h"
 #include "screens/UIHooks.h"
+#include "screens/UILevelClear.h"
 #include "screens/UIManager.h"
 #include "services/Kel_GoogleManager.h"
 
@@ -104,6 +105,17 @@ void ScenePlayStateManager::ReceviedMessage(Message message, const std::any&) {
         default:
             break;
     }
+}
+
+void ScenePlayStateManager::RequestPlay() {
+    if (GetScenePlayState() != ScenePlayState::ScenePlayStateSuccess) {
+        SetState(ScenePlayState::ScenePlayStatePlay);
+        return;
+    }
+    // Set before the close, whose completion may already enter the ready state.
+    isPlayRequested = true;
+    auto* results = UIManager::Instance()->LevelClear.GetComponent<UILevelClear>();
+    if (!results || !results->OnButton_LevelClear()) isPlayRequested = false;
 }
 
 bool ScenePlayStateManager::IsPointerOverUIObject(engine::Vector2 screenPosition) const {

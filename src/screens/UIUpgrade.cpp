@@ -594,5 +594,5 @@ void UIUpgrade::OnButton_MoveNextState() {
     if (const auto& set = GetHooks().SetScenePlayState)
         return set(ScenePlayState::ScenePlayStatePlay);
     if (ScenePlayStateManager* flow = ScenePlayStateManager::ExistingInstance())
-        flow->SetState(ScenePlayState::ScenePlayStatePlay);
+        flow->RequestPlay();
 }

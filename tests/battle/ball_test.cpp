@@ -47,6 +47,8 @@ protected:
     }
     // Degrees a after b, in 0..360.
     static float TurnedBy(float a, float b) { return std::fmod(a - b + 720.0f, 360.0f); }
+    // The spin is drawn: it turns the images and the number, never the body.
+    static float Spin(Ball* ball) { return ball->transform().Find("ball")->rotation(); }
 };
 
 TEST_F(BallTest, EntersThroughTheWallDropsAndBouncesBackToTheSameHeight) {
@@ -63,9 +65,11 @@ TEST_F(BallTest, EntersThroughTheWallDropsAndBouncesBackToTheSameHeight) {
     EXPECT_GT(ball->transform().position().x, -ScreenRight()) << "inside the walls by now";
 
     // Spins at gp degrees a second.
-    const float angle = ball->transform().rotation();
+    const float angle = Spin(ball);
     Frames(30);
-    EXPECT_NEAR(TurnedBy(ball->transform().rotation(), angle), gp * 30 * kStep, 0.01f);
+    EXPECT_NEAR(TurnedBy(Spin(ball), angle), gp * 30 * kStep, 0.01f);
+    EXPECT_EQ(ball->transform().rotation(), 0.0f);
+    EXPECT_EQ(Body(ball).rotation(), 0.0f);
 
     // Every floor contact gives the same upward speed.
     std::vector<float> peaks;
@@ -118,9 +122,9 @@ TEST_F(BallTest, DropAndSpinFollowTheLevelsGravityPercent) {
         EXPECT_FLOAT_EQ(Body(ball).velocity().x, -Defines::GetAngle(c.gp)) << "towards the middle";
         const float scale = c.level == 301 ? 1.0f : c.gp * 0.01f;
         EXPECT_FLOAT_EQ(Body(ball).gravityScale(), scale * Defines::GetGravity()) << c.level;
-        const float angle = ball->transform().rotation();
+        const float angle = Spin(ball);
         Frames(6);
-        EXPECT_NEAR(TurnedBy(ball->transform().rotation(), angle), c.gp * 6 * kStep, 0.01f);
+        EXPECT_NEAR(TurnedBy(Spin(ball), angle), c.gp * 6 * kStep, 0.01f);
         ball->Push();
     }
 }
@@ -252,6 +256,32 @@ TEST_F(BallTest, MissilesAreSpentOnContactAndWaitOutTheEntry) {
         ball->OnTriggerEnter2D(*missile->boxCollider);
         EXPECT_EQ(ball->GetHealth(), e.hurts ? 50 - damage : 50) << e.readyTime;
         EXPECT_EQ(InUse("GuidedBullet"), 0u);
+        ball->Push();
+    }
+}
+
+// A missile still flying when the cannon changes to one without missiles (guidedDamage 0) hits
+// with the damage of the cannon that launched it; with no usable row either it does 1.
+TEST_F(BallTest, MissileAfterASwitchToACannonWithoutMissilesHitsWithItsLaunchersDamage) {
+    GameInfo::account.playerInfo.upgradeInfo = UpgradeInfo(8, 1, 1, 1);
+    GameInfo::SetCharacterIndex(4);
+    const int launchers = Ball::GuidedMissileDamage();
+    ASSERT_EQ(launchers, 3);
+    struct Case {
+        int launcher;
+        int damage;
+    };
+    for (const Case c : {Case{4, launchers}, Case{1, 1}, Case{99, 1}}) {
+        SCOPED_TRACE(c.launcher);
+        GameInfo::SetCharacterIndex(4);
+        GuidedMissile* missile = Pop<GuidedMissile>("GuidedBullet");
+        missile->Set(c.launcher, false);
+        missile->transform().SetPosition({0.0f, 2.0f, 0.0f});
+        GameInfo::SetCharacterIndex(1);
+        Ball* ball = TakeBall(3, {0.0f, 2.0f}, 50);
+        ball->SetState(BallState::BallStateMove);
+        ball->OnTriggerEnter2D(*missile->boxCollider);
+        EXPECT_EQ(ball->GetHealth(), 50 - c.damage);
         ball->Push();
     }
 }

@@ -408,27 +408,34 @@ TEST_F(PhysicsTest, LayerMatrixDecidesWhetherTheBallLands) {
         const char* name;
         When when;
         bool lands;
+        int ball = 8, floor = 9, other = 7;  // `other` is ignored with the floor's layer
     };
+    // Layers from 15 up share one of Box2D's categories; the matrix still holds exactly.
     const Case cases[] = {
         {"no ignore", When::Never, true},
         {"ignored before the fall", When::Before, false},
         {"ignored once resting", When::AfterResting, false},
         {"moved onto an ignored layer once resting", When::LayerChangedAfterResting, false},
+        {"high layers ignored", When::Before, false, 20, 21, 22},
+        {"high layers, another one ignored", When::Never, true, 20, 21, 22},
+        {"low and high layer ignored", When::Before, false, 3, 28, 29},
+        {"moved onto an ignored high layer", When::LayerChangedAfterResting, false, 8, 9, 25},
+        {"high floor, its high neighbour ignored", When::Never, true, 16, 31, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.reset();
         engine = std::make_unique<Engine>();
         GameObject* floor = Floor();
-        floor->SetLayer(9);
+        floor->SetLayer(c.floor);
         GameObject* ball = Ball({0.0f, 2.0f});
-        ball->SetLayer(8);
+        ball->SetLayer(c.ball);
         auto* log = ball->AddComponent<ContactLog>();
-        if (c.when == When::Before) Physics2D::IgnoreLayerCollision(8, 9);
-        Physics2D::IgnoreLayerCollision(7, 9);  // a layer the ball is not on yet
+        if (c.when == When::Before) Physics2D::IgnoreLayerCollision(c.ball, c.floor);
+        Physics2D::IgnoreLayerCollision(c.other, c.floor);  // a layer the ball is not on yet
         RunSeconds(1.5f);
-        if (c.when == When::AfterResting) Physics2D::IgnoreLayerCollision(9, 8);
-        if (c.when == When::LayerChangedAfterResting) ball->SetLayer(7);
+        if (c.when == When::AfterResting) Physics2D::IgnoreLayerCollision(c.floor, c.ball);
+        if (c.when == When::LayerChangedAfterResting) ball->SetLayer(c.other);
         RunSeconds(1.5f);
         float y = ball->transform().position().y;
         if (c.lands) {
