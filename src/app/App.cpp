@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "app/DataFolderLock.h"
-#include "app/DesktopGame.h"
+#include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
 #include "engine/Component.h"
@@ -227,7 +227,7 @@ int RunApp(const AppOptions& options) {
         if (display) {
             pump.emplace(engine, display->Window());
             pump->UsePicture(options.windowWidth, options.windowHeight, drawableW, drawableH);
-            engine::DesktopControls::Hooks hooks = DesktopGameHooks();
+            engine::DesktopControls::Hooks hooks = DesktopGame::ControlHooks();
             hooks.toggleFullscreen = [&] { desktop->ToggleFullscreen(); };
             controls.SetHooks(std::move(hooks));
             pump->SetControls(&controls);
@@ -236,7 +236,7 @@ int RunApp(const AppOptions& options) {
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
         if (display) {
             engine.AddHook(engine::Engine::Phase::Render, [&](float) {
-                desktop->Track(IsPlayingLevel());
+                desktop->Track(DesktopGame::IsPlayingLevel());
                 desktop->BeginPicture(pump->Picture());
                 renderer->RenderFrame();
                 desktop->FinishPicture(pump->Picture());
