@@ -177,6 +177,28 @@ TEST_F(ControlsTest, TheStickSteersByItsDeflectionAndAFiresDuringALevel) {
     EXPECT_FALSE(In().PointerHeld());
 }
 
+TEST_F(ControlsTest, AControllerPluggedInDuringTheRunSteersAndUnpluggedLetsGo) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    // SDL's virtual controller stands in for a real one, from its device events on.
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    Frame({});  // the controller is opened as it is announced
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767), 0);
+    Frame({});
+    Frame({});
+    EXPECT_TRUE(controls->HoldsPointer());
+    EXPECT_GT(In().PointerPosition().x, 300.0f);
+
+    SDL_JoystickClose(stick);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    Frame({});
+    Frame({});
+    EXPECT_FALSE(In().PointerHeld());
+}
+
 TEST_F(ControlsTest, KeysAndButtonsThatActAtOnce) {
     struct Case {
         SDL_Event event;
