@@ -145,4 +145,10 @@ TEST_F(WindowTest, BarsAroundThePictureAndTheCursorHiddenDuringALevel) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+TEST_F(WindowTest, CarriesTheGamesIcon) {
+    DesktopWindow desktop(window, renderer, dir.path().string());
+    EXPECT_TRUE(desktop.SetIcon(std::string(GAME_SOURCE_DIR) + "/assets/Textures/app_icon.png"));
+    EXPECT_FALSE(desktop.SetIcon((dir / "missing.png").string()));
+}
+
 }  // namespace
