@@ -30,6 +30,7 @@
 #include "engine/desktop/PictureFit.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/net/HttpClient.h"
+#include "sdk/backend/Backend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenshotSchedule.h"
@@ -266,6 +267,7 @@ int RunApp(const AppOptions& options) {
                     engine::AssetStore::Instance().WaitIdle();
                     if (engine::HttpClient::Instance().Pending() > 0)
                         engine::HttpClient::Instance().WaitIdle(engine::HttpClient::kDefaultTimeout);
+                    sdk::backend::Backend::WaitAllIdle(engine::HttpClient::kDefaultTimeout);
                     engine.RunSimulatedFrame();
                 }
             } else {

@@ -152,6 +152,18 @@ bool Backend::IsNetworkReachable() const {
     return m_core->reachable;
 }
 
+bool Backend::WaitIdle(std::chrono::milliseconds timeout) {
+    return m_core->hosted->WaitIdle(timeout);
+}
+
+bool Backend::WaitForServerChange(std::chrono::milliseconds timeout) {
+    return m_core->hosted->WaitForChange(m_core->serverVersion, timeout);
+}
+
+bool Backend::WaitAllIdle(std::chrono::milliseconds timeout) {
+    return detail::WaitAllLinksIdle(timeout);
+}
+
 namespace detail {
 
 Core::Core() = default;
@@ -202,6 +214,12 @@ void Core::CallAs(const std::string& uid, const std::string& op, nlohmann::json 
 
 void Core::PollServer() {
     if (!reachable || !hosted) return;
+    // Writes and lines the server could not take are offered again now and then.
+    if (++framesSinceRetry >= kRetryFrames) {
+        framesSinceRetry = 0;
+        database->RetryStalled();
+        analytics->Send();
+    }
     const std::int64_t version = hosted->ChangeVersion();
     if (version == serverVersion) return;
     serverVersion = version;

@@ -130,6 +130,10 @@ public:
     std::size_t PendingWriteCount() const { return m_pending.size(); }
 
     void RemoveValueListener(ListenerId id) { m_listeners.erase(id); }
+    // Sends the queue again when it waits with nothing in flight (the server was out of reach).
+    void RetryStalled() {
+        if (!m_pending.empty() && m_flushing == 0) ScheduleSync(false);
+    }
 
 private:
     friend class DatabaseReference;
