@@ -144,6 +144,7 @@ int RunApp(const AppOptions& options) {
     settings.dataDir = options.dataDir;
     settings.offline = options.offline;
     settings.serviceUrl = options.serviceUrl;
+    settings.backendUrl = options.backendUrl;
     settings.scriptPath = options.scriptPath;
     settings.tracePath = options.tracePath;
     engine::RunSettings::Set(settings);
