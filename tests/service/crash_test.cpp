@@ -18,6 +18,7 @@
 #include "service/InboxStore.h"
 #include "service/PacificTime.h"
 #include "service/ServiceProcess.h"
+#include "support/PostgresServer.h"
 
 using nlohmann::json;
 using servicetest::Child;
@@ -35,19 +36,35 @@ int Kills(int byDefault) {
 
 constexpr int kClients = 6;
 
-TEST(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
+enum class Kind { Sqlite, Postgres };
+
+class GameServiceCrash : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     TempDir data;
-    auto post = RunCommand({"post", "--data-dir", data.Path(), "--all", "--title", "Gift", "--items",
-                            R"([{"type":"coin","amount":1}])"});
+    std::vector<std::string> where = {"--data-dir", data.Path()};
+    std::string url;
+    if (GetParam() == Kind::Postgres) {
+        auto& pg = testsupport::PostgresServer::Shared();
+        if (!pg.Available()) GTEST_SKIP() << pg.Why();
+        url = pg.NewDatabase();
+        ASSERT_FALSE(url.empty());
+        where = {"--database", url};
+    }
+    std::vector<std::string> args = {"post"};
+    args.insert(args.end(), where.begin(), where.end());
+    args.insert(args.end(), {"--all", "--title", "Gift", "--items", R"([{"type":"coin","amount":1}])"});
+    auto post = RunCommand(args);
     ASSERT_EQ(post.status, 0) << post.err;
     const std::string postId = json::parse(post.out)["postId"];
 
     std::mutex mutex;
     std::vector<std::string> acknowledged;
-    const int kills = Kills(100);
+    // The database server outlives its client's kills; fewer rounds show it.
+    const int kills = Kills(GetParam() == Kind::Sqlite ? 100 : 25);
     int killedInFlight = 0;
     for (int round = 0; round < kills; ++round) {
-        Service svc({"--data-dir", data.Path()});
+        Service svc(where);
         ASSERT_GT(svc.Port(), 0) << svc.Err();
         // Somewhere between the first few answers and a few dozen, varying by round.
         const int killAfter = 1 + (round * 7) % 24;
@@ -94,7 +111,7 @@ TEST(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     RecordProperty("killed_in_flight", killedInFlight);
     EXPECT_GT(killedInFlight, kills / 2) << "most kills should find requests in flight";
 
-    auto store = service::OpenInboxStore(data.Path(), "");
+    auto store = service::OpenInboxStore(data.Path(), url);
     const std::int64_t now = service::NowUnixSeconds();
     int missing = 0;
     for (const std::string& uid : acknowledged)
@@ -106,10 +123,15 @@ TEST(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     EXPECT_GE(listed[0].consumedBy, static_cast<std::int64_t>(acknowledged.size()));
 }
 
-TEST(GameServiceCrash, AKilledPostCommandLeavesEveryPrintedPost) {
+INSTANTIATE_TEST_SUITE_P(Stores, GameServiceCrash, ::testing::Values(Kind::Sqlite, Kind::Postgres),
+                         [](const auto& info) {
+                             return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST(GameServicePostCrash, AKilledPostCommandLeavesEveryPrintedPost) {
     TempDir data;
     std::set<std::string> printed;
-    const int rounds = Kills(100) / 4;
+    const int rounds = std::max(1, Kills(100) / 4);
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::unique_ptr<Child>> posts;
         for (int i = 0; i < 4; ++i)
@@ -132,7 +154,12 @@ TEST(GameServiceCrash, AKilledPostCommandLeavesEveryPrintedPost) {
     std::set<std::string> stored;
     std::istringstream lines(listed.out);
     for (std::string l; std::getline(lines, l);) stored.insert(json::parse(l)["postId"]);
-    for (const std::string& id : printed) EXPECT_TRUE(stored.count(id)) << id;
+    int missing = 0;
+    for (const std::string& id : printed) missing += stored.count(id) == 0;
+    EXPECT_EQ(missing, 0) << "of " << printed.size() << " printed posts";
+    RecordProperty("kills", rounds * 4);
+    RecordProperty("acknowledged", static_cast<int>(printed.size()));
+    RecordProperty("missing", missing);
 }
 
 }  // namespace
