@@ -129,6 +129,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     }
 
     if (!windowSize.empty()) ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
+    options.windowSizeGiven = !windowSize.empty();
     std::uint64_t n = 0;
     if (!frames.empty() && ParseDecimal(frames, n)) options.frames = n;
     if (!seed.empty() && ParseDecimal(seed, n)) options.seed = n;

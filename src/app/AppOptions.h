@@ -11,6 +11,7 @@ struct AppOptions {
     // Portrait by default; in headless runs this is the screen size the engine reports.
     int windowWidth = 540;
     int windowHeight = 960;
+    bool windowSizeGiven = false;  // --window-size was given: it wins over the saved size
     bool headless = false;
     std::optional<std::uint64_t> frames;  // run this many frames, then quit
     std::optional<std::uint64_t> seed;    // none: 0 in headless runs (they repeat), else random

@@ -91,7 +91,11 @@ public:
     // cleared when the ready state is left).
     bool isPlayRequested = false;
     // An interface element is under the screen point, as the forwarding object sees it.
+    // The start area does not count: it is the play field.
     bool IsPointerOverUIObject(engine::Vector2 screenPosition) const;
+    // Whether the current state lets a touch on the start area start play (the lobby's touch
+    // rule; every other state lets it).
+    bool CanTouchStartPlay() const;
 
     // Helpers of the states.
     // Unlocks the games-service achievement of each group that has a key.

@@ -177,6 +177,7 @@ private:
     // A video was asked for and has not closed yet.
     bool _isWatchingVideo = false;
     int _showCount = 0;
+    int _upgradeCount = 0;  // upgrades bought since the screen was made
     AnimationCustom* _animUpgradeAdsButton = nullptr;
     engine::GameObject* _disabledCoinIcon = nullptr;
     engine::Text* _txtLevel = nullptr;

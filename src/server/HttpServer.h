@@ -171,6 +171,10 @@ private:
 std::optional<std::map<std::string, std::string>> ParseForm(std::string_view body,
                                                             std::string* error = nullptr);
 
+// Every connection holds a descriptor: raises the process's soft open-file limit (often 1024)
+// to its hard limit. Run does this itself.
+void RaiseOpenFileLimit();
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
 bool IsUtf8(std::string_view text);

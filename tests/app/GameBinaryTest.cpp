@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "GameProcess.h"
@@ -225,6 +226,64 @@ TEST(GameBinary, StopSignalsEndTheRunCleanly) {
         EXPECT_EQ(trace.back()["frames"], trace.back()["frame"]);
         EXPECT_LT(trace.back()["frames"].get<std::uint64_t>(), 100000000u);
     }
+}
+
+TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndAKilledOneFreesIt) {
+    TempDir dir;
+    const std::string data = (dir / "data").string();
+    const std::string fifo = (dir / "t.jsonl").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo);
+    pid_t first = gametest::StartGame(
+        {"--headless", "--frames", "100000000", "--trace", fifo, "--data-dir", data}, dir.path());
+    reader.Watch(first);
+    // The trace opens after the lock is taken.
+    bool started = reader.ReadUntil(1);
+    if (!started) kill(first, SIGKILL);
+    ASSERT_TRUE(started);
+
+    // Each of the others runs in a folder of its own so their captured output stays apart.
+    std::filesystem::create_directory(dir / "second");
+    auto second = RunGame({"--headless", "--frames", "60", "--trace", "t.jsonl", "--data-dir", data},
+                          dir / "second");
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(Lines(second.err).size(), 1u) << second.err;
+    EXPECT_NE(second.err.find("in use by another running game"), std::string::npos) << second.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "second" / "t.jsonl")) << "it wrote nothing";
+
+    kill(first, SIGKILL);
+    auto killed = gametest::WaitGame(first, dir.path());
+    EXPECT_FALSE(killed.exited);
+    std::filesystem::create_directory(dir / "third");
+    auto third =
+        RunGame({"--headless", "--frames", "60", "--data-dir", data}, dir / "third");
+    EXPECT_TRUE(third.exited);
+    EXPECT_EQ(third.status, 0) << third.err;
+}
+
+// Window runs through the dummy video driver keep the window's place in the data folder.
+TEST(GameBinary, TheWindowComesBackWhereItWas) {
+    TempDir dir;
+    const std::string data = (dir / "data").string();
+    const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "dummy"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    auto first =
+        RunGame({"--frames", "3", "--window-size", "300x500", "--data-dir", data}, dir.path(), env);
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto saved = json::parse(ReadFile(dir / "data" / "window.json"));
+    EXPECT_EQ(saved["width"], 300);
+    EXPECT_EQ(saved["height"], 500);
+    EXPECT_EQ(saved["fullscreen"], false);
+
+    // Moved and resized by the player: the next run without a size opens there.
+    dir.Write("data/window.json",
+              R"({"x": 40, "y": 30, "width": 320, "height": 480, "fullscreen": false})");
+    auto second = RunGame({"--frames", "3", "--data-dir", data}, dir.path(), env);
+    ASSERT_EQ(second.status, 0) << second.err;
+    saved = json::parse(ReadFile(dir / "data" / "window.json"));
+    EXPECT_EQ(saved, json::parse(R"({"x": 40, "y": 30, "width": 320, "height": 480,
+                                     "fullscreen": false})"));
 }
 
 }  // namespace

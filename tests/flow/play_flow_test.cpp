@@ -751,7 +751,8 @@ TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
     auto results = trace.First("screen", {{"name", "LevelClear"}, {"op", "show"}});
     ASSERT_TRUE(results);
     const double shown = results->value("t", 0.0);
-    EXPECT_NEAR(shown, success.t + 2.5, 2 * kFrame);
+    // The trace writes times to the microsecond.
+    EXPECT_NEAR(shown, success.t + 2.5, 2 * kFrame + 1e-6);
     EXPECT_NEAR(Next(StatesOf(trace, "PlayerState"), "PlayerStateLobbyIdle", success.t).t, shown,
                 kFrame / 2);
     EXPECT_TRUE(Contains(ScreensShown(trace, shown, shown + kFrame), "Blur"));
@@ -804,6 +805,13 @@ TEST(PlayGame, UpgradePlayButtonOverTheResultsClosesThemAndPreparesTheNextLevel)
     ASSERT_TRUE(closed);
     EXPECT_LE(closed->value("t", 0.0), at[1].t);
     EXPECT_NEAR(at[2].t, at[1].t, 3 * kFrame);
+    // The finger then fires the cannon in the new level, before it ends either way.
+    const double ended = at.size() > 3 ? at[3].t : 1e9;
+    bool fired = false;
+    for (const Json& line : trace.Of("sound"))
+        fired = fired || (line.value("name", "") == "cannon_shot" &&
+                          line.value("t", 0.0) > at[2].t && line.value("t", 0.0) < ended);
+    EXPECT_TRUE(fired);
     const std::vector<int> levels = PlayStartLevels(trace, at[2].t);
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels.front(), 2);
