@@ -18,6 +18,7 @@
 #include "app/DataFolderLock.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "autoplay/Agent.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -211,6 +212,11 @@ int RunApp(const AppOptions& options) {
             pump->Attach();
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
+        if (options.autoplay.enabled) {
+            autoplay::AgentSettings agent = options.autoplay.agent;
+            agent.seed = settings.seed;
+            autoplay::AttachAgent(engine, agent);
+        }
         if (display) {
             engine.AddHook(engine::Engine::Phase::Render, [&](float) {
                 renderer->RenderFrame();
