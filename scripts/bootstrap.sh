@@ -18,6 +18,12 @@ PACKAGES=(
     libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
     libsqlite3-dev libsodium-dev libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # event-driven HTTP servers (Boost.Beast over Asio), the PostgreSQL client
+    libboost-dev libpq-dev
+    # PostgreSQL and nginx for the tests, the cluster and its benchmark (run as user processes)
+    postgresql nginx
+    # crash reports' backtraces; clang with libc++ checks that random draws are portable
+    libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # art and sound pipeline, fonts
     librsvg2-bin sox fonts-dejavu-core
 )

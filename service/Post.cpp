@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "PacificTime.h"
+#include "server/HttpServer.h"
 
 namespace service {
 
@@ -130,12 +131,10 @@ std::optional<std::string> CheckTexts(const Post& post) {
         if (f.text->find("error") != std::string::npos)
             return std::string("the ") + f.name + " contains \"error\", which the game takes " +
                    "for an error answer (and would then show no posts at all)";
-        try {
-            (void)nlohmann::json(*f.text).dump();
-        } catch (const nlohmann::json::exception&) {
-            return std::string("the ") + f.name + " is not valid UTF-8";
-        }
+        if (!httpserver::IsUtf8(*f.text)) return std::string("the ") + f.name + " is not valid UTF-8";
     }
+    if (post.audience == Audience::User && !httpserver::IsUtf8(post.uid))
+        return std::string("the user's uid is not valid UTF-8");
     if (post.title.empty()) return std::string("the title is empty");
     return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The game-service's HTTP front: time, country and the inbox, on cpp-httplib's thread pool.
+// The game-service's HTTP front: time, country and the inbox, on the event-driven server.
 //
 //   GET  /api/v1/time/get-timestamp          {"timestamp": "yyyy-MM-dd HH:mm:ss"} (UTC−8)
 //   GET  /api/v1/location/get-country        {"country": "CC"} for the caller's address
@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
+namespace httpserver {
 class Server;
 }
 
@@ -28,6 +28,8 @@ struct ServiceConfig {
     const CountryTable* countries = nullptr;  // none: every caller is in defaultCountry
     InboxStore* store = nullptr;
     std::size_t maxBodyBytes = 16 * 1024;  // larger bodies are refused with 413
+    bool trustProxy = false;  // callers' addresses come from a reverse proxy on loopback
+    int threads = 0;          // server threads; 0: one per core
 };
 
 class GameService {
@@ -43,11 +45,13 @@ public:
     bool Run();
     // Any thread: ends Run after the requests being answered.
     void Stop();
+    // SIGINT and SIGTERM call Stop.
+    void StopOnSignals();
 
 private:
     void Route();
     ServiceConfig m_config;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<httpserver::Server> m_server;
 };
 
 }  // namespace service

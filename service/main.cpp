@@ -1,19 +1,13 @@
 // game-service: the game's own HTTP service (server time, country, inbox of gifts) and the
 // operator's commands for its inbox. Exit status: 0 done, 1 could not serve or store, 2 bad
 // command line or input.
-#include <pthread.h>
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CountryTable.h"
@@ -79,11 +73,40 @@ nlohmann::ordered_json Describe(const Post& post) {
     return j;
 }
 
+// Rows stored by an older or foreign writer may hold bytes that aren't UTF-8; they print with
+// U+FFFD in their place rather than ending the listing.
+std::string Printable(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Where the inbox is: DIR/inbox.db, or a PostgreSQL database.
+struct Storage {
+    std::string dataDir;
+    std::string database;
+};
+
+// Why the storage options can't be used, if they can't.
+std::optional<std::string> StorageProblem(const Storage& s) {
+    if (!s.database.empty() && !IsPostgresUrl(s.database))
+        return "--database: expected a postgresql:// URL";
+    if (s.database.empty() && s.dataDir.empty()) return "--data-dir DIR (or --database URL) is required";
+    return std::nullopt;
+}
+
+void Warn(const std::string& line) {
+    std::cerr << "game-service: " << line << "\n";
+}
+
+std::unique_ptr<InboxStore> Open(const Storage& s) {
+    return OpenInboxStore(s.dataDir, s.database, Warn);
+}
+
 struct ServeArgs {
     std::string listen;
-    std::string dataDir;
+    Storage storage;
     std::string country = "US";
     std::string countryTable;
+    bool trustProxy = false;
 };
 
 int Serve(const ServeArgs& a) {
@@ -91,16 +114,16 @@ int Serve(const ServeArgs& a) {
     int port = 0;
     if (a.listen.empty()) return Usage("--listen HOST:PORT is required");
     if (!SplitListen(a.listen, &host, &port)) return Usage("--listen: expected HOST:PORT");
-    if (a.dataDir.empty()) return Usage("--data-dir DIR is required");
+    if (auto problem = StorageProblem(a.storage)) return Usage(*problem);
     auto country = NormalizeCountryCode(a.country);
     if (!country) return Usage("--country: expected a two-letter country code");
     CountryTable table;
     if (!a.countryTable.empty() && !LoadCountries(a.countryTable, table))
         return Usage("--country-table: cannot read " + a.countryTable);
 
-    std::optional<InboxStore> store;
+    std::unique_ptr<InboxStore> store;
     try {
-        store.emplace(a.dataDir);
+        store = Open(a.storage);
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -109,44 +132,21 @@ int Serve(const ServeArgs& a) {
     ServiceConfig config;
     config.defaultCountry = *country;
     config.countries = a.countryTable.empty() ? nullptr : &table;
-    config.store = &*store;
+    config.store = store.get();
+    config.trustProxy = a.trustProxy;
     GameService svc(config);
-
-    // Signals are taken by one thread with sigwait, so stopping happens outside a handler;
-    // every thread started from here on inherits the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
 
     int bound = svc.Bind(host, port);
     if (bound < 0) {
         std::cerr << "game-service: cannot listen on " << a.listen << "\n";
         return 1;
     }
-    std::promise<void> ranOut;
-    std::future<void> finished = ranOut.get_future();
-    std::thread stopper([&] {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        // A signal that comes before the server loop has started would be lost on a single
-        // stop, so stop again until the loop is over.
-        do {
-            svc.Stop();
-        } while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
-    });
+    svc.StopOnSignals();
     std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     // Connections made from now on wait in the listen queue until Run takes them.
     std::printf("listening on %s:%d\n", shown.c_str(), bound);
     std::fflush(stdout);
-    bool served = svc.Run();
-    ranOut.set_value();
-    pthread_kill(stopper.native_handle(), SIGUSR1);  // ends the waiter if no signal came
-    stopper.join();
-    if (!served) {
+    if (!svc.Run()) {
         std::cerr << "game-service: serving on " << a.listen << " failed\n";
         return 1;
     }
@@ -154,7 +154,7 @@ int Serve(const ServeArgs& a) {
 }
 
 struct PostArgs {
-    std::string dataDir;
+    Storage storage;
     bool all = false;
     std::string uid;
     std::string title;
@@ -167,6 +167,7 @@ struct PostArgs {
 
 int AddPost(const PostArgs& a, bool hasUser) {
     if (a.all == hasUser) return Usage("post: give exactly one of --all and --user UID");
+    if (auto problem = StorageProblem(a.storage)) return Usage("post: " + *problem);
     Post post;
     post.audience = a.all ? Audience::All : Audience::User;
     if (hasUser) {
@@ -197,8 +198,8 @@ int AddPost(const PostArgs& a, bool hasUser) {
     post.items = std::move(*items);
     if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
     try {
-        InboxStore store(a.dataDir);
-        std::cout << Describe(store.Add(std::move(post))).dump() << std::endl;
+        std::unique_ptr<InboxStore> store = Open(a.storage);
+        std::cout << Printable(Describe(store->Add(std::move(post)))) << std::endl;
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -206,13 +207,14 @@ int AddPost(const PostArgs& a, bool hasUser) {
     return 0;
 }
 
-int ListPosts(const std::string& dataDir) {
+int ListPosts(const Storage& storage) {
+    if (auto problem = StorageProblem(storage)) return Usage("list: " + *problem);
     try {
-        InboxStore store(dataDir);
-        for (const ListedPost& l : store.List()) {
+        std::unique_ptr<InboxStore> store = Open(storage);
+        for (const ListedPost& l : store->List()) {
             nlohmann::ordered_json j = Describe(l.post);
             j["consumedBy"] = l.consumedBy;
-            std::cout << j.dump() << "\n";
+            std::cout << Printable(j) << "\n";
         }
         std::cout.flush();
     } catch (const StoreError& e) {
@@ -248,13 +250,19 @@ int main(int argc, char** argv) {
 
     ServeArgs serve;
     app.add_option("--listen", serve.listen, "HOST:PORT to serve on; port 0 takes a free port");
-    app.add_option("--data-dir", serve.dataDir, "folder of the inbox database, made when missing");
+    app.add_option("--data-dir", serve.storage.dataDir,
+                   "folder of the inbox database, made when missing");
+    app.add_option("--database", serve.storage.database,
+                   "postgresql://... URL: keep the inbox there instead (several instances)");
     app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
     app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+    app.add_flag("--trust-proxy", serve.trustProxy,
+                 "take callers' addresses from X-Real-IP/X-Forwarded-For of a proxy on loopback");
 
     PostArgs post;
     CLI::App* postCmd = app.add_subcommand("post", "add a post to the inbox");
-    postCmd->add_option("--data-dir", post.dataDir, "the service's data folder")->required();
+    postCmd->add_option("--data-dir", post.storage.dataDir, "the service's data folder");
+    postCmd->add_option("--database", post.storage.database, "the service's PostgreSQL URL");
     CLI::Option* allOpt = postCmd->add_flag("--all", post.all, "a post for every player");
     CLI::Option* userOpt = postCmd->add_option("--user", post.uid, "a post for this player's uid");
     allOpt->excludes(userOpt);
@@ -267,9 +275,10 @@ int main(int argc, char** argv) {
     postCmd->add_option("--items", post.items, "JSON array of {\"type\",\"val\",\"amount\"}")
         ->required();
 
-    std::string listDir;
+    Storage listStorage;
     CLI::App* listCmd = app.add_subcommand("list", "print every post, one JSON object a line");
-    listCmd->add_option("--data-dir", listDir, "the service's data folder")->required();
+    listCmd->add_option("--data-dir", listStorage.dataDir, "the service's data folder");
+    listCmd->add_option("--database", listStorage.database, "the service's PostgreSQL URL");
 
     ServeArgs lookup;
     std::vector<std::string> addresses;
@@ -289,7 +298,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (postCmd->parsed()) return AddPost(post, userOpt->count() > 0);
-    if (listCmd->parsed()) return ListPosts(listDir);
+    if (listCmd->parsed()) return ListPosts(listStorage);
     if (lookupCmd->parsed()) return Lookup(lookup, addresses);
     return Serve(serve);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/DataFolderLock.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
 #include "engine/Component.h"
@@ -116,6 +117,17 @@ int RunApp(const AppOptions& options) {
     if (ec || !std::filesystem::is_directory(options.dataDir))
         return Fail(2, "cannot create data folder '" + options.dataDir +
                            "': " + (ec ? ec.message() : "not a folder"));
+    // Before anything is written or shown: a second game on the folder leaves it as it is.
+    DataFolderLock dataLock;
+    switch (dataLock.Acquire(options.dataDir, &error)) {
+        case DataFolderLock::Result::Locked:
+            break;
+        case DataFolderLock::Result::InUse:
+            return Fail(1, "the data folder '" + options.dataDir +
+                               "' is in use by another running game");
+        case DataFolderLock::Result::Failed:
+            return Fail(2, "cannot lock the data folder: " + error);
+    }
     engine::ScreenshotSchedule shots;
     for (const std::string& shot : options.screenshots)
         if (!shots.Parse(shot, &error)) return Fail(2, "--screenshot " + shot + ": " + error);
@@ -132,6 +144,7 @@ int RunApp(const AppOptions& options) {
     settings.dataDir = options.dataDir;
     settings.offline = options.offline;
     settings.serviceUrl = options.serviceUrl;
+    settings.backendUrl = options.backendUrl;
     settings.scriptPath = options.scriptPath;
     settings.tracePath = options.tracePath;
     engine::RunSettings::Set(settings);

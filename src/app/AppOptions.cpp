@@ -104,6 +104,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     cli.add_option("--service-url", options.serviceUrl,
                    "Base URL of the game-service (none: requests fail, the game falls back)")
         ->type_name("URL");
+    cli.add_option("--backend-url", options.backendUrl,
+                   "Base URL of the game-backend (none: the backend runs inside the game)")
+        ->type_name("URL");
     cli.add_option("--script", options.scriptPath, "Timed pointer and key input (JSON list)")
         ->type_name("FILE");
     cli.add_option("--trace", options.tracePath, "Write what happened as JSON lines to FILE")

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string dataDir;                  // resolved: --data-dir or the XDG default
     bool offline = false;
     std::string serviceUrl;
+    std::string backendUrl;
     std::string scriptPath;
     std::string tracePath;
     bool log = false;

@@ -261,13 +261,19 @@ void Ball::OnMissileContact(GuidedMissile& missile, bool isReady) {
     PlayScaleAnimation();
     ShowHitEffect(at, missile.bulletColor);
     if (isReady && _accumulateTimeForReady <= kMissileReadyDelay) return;
-    OnDamage(GuidedMissileDamage());
+    OnDamage(GuidedMissileDamage(missile.cannonIndex));
 }
 
-int Ball::GuidedMissileDamage() {
+int Ball::GuidedMissileDamage(int launcherIndex) {
     const Account& account = GameInfo::account;
     const TblCharacter* cannon = TableManager::GetTblCharacter(GameInfo::GetCharacterIndex());
-    const float guidedDamage = cannon ? cannon->guidedDamage : 1.0f;
+    float guidedDamage = cannon ? cannon->guidedDamage : 1.0f;
+    if (!(guidedDamage > 0.0f)) {
+        const TblCharacter* launcher = TableManager::GetTblCharacter(launcherIndex);
+        guidedDamage = launcher ? launcher->guidedDamage : 0.0f;
+    }
+    // Dividing by 0 would give a damage past any int, which wraps the ball's health around.
+    if (!(guidedDamage > 0.0f)) return 1;
     const float x = (static_cast<float>(account.power()) * 10.0f + 90.0f) * 0.01f *
                     static_cast<float>(account.bps()) / guidedDamage;
     return static_cast<int>(x) + 1;

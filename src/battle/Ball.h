@@ -120,8 +120,11 @@ public:
     // Seconds a ball must have been entering before a missile damages it.
     static constexpr float kMissileReadyDelay = 0.9f;
 
-    // Damage of one missile for the account's power and fire rate and the cannon's row.
-    static int GuidedMissileDamage();
+    // Damage of one missile for the account's power and fire rate and the cannon's row. A
+    // cannon without missiles has no divisor (guidedDamage 0): a missile still flying after a
+    // switch to one takes the row of the cannon that launched it (launcherIndex), and with no
+    // usable row either it does the formula's least, 1.
+    static int GuidedMissileDamage(int launcherIndex = 0);
 
 private:
     void OnBulletContact(Bullet& bullet, bool isReady);

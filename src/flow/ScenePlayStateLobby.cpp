@@ -126,13 +126,15 @@ void ScenePlayStateLobby::ScenePlayStateLobby_OnUpdate(float deltaTime) {
     ScenePlayStateManager* flow = ScenePlayStateManager::Instance();
     if (flow->IsPointerOverUIObject(pointer)) return;
     touchTimer += deltaTime;
-    if (!engine::Input::GetMouseButton(kPrimaryButton) || touchTimer < kTouchDelay ||
-        !isloadCompleted)
-        return;
-    UIManager* ui = UIManager::Instance();
-    if (ui->Skin.IsShow() || ui->Cannon.IsShow() || ui->Option.IsShow()) return;
+    if (!engine::Input::GetMouseButton(kPrimaryButton) || !CanTouchStartPlay()) return;
     touchTimer = 0.0f;
     flow->SetState(ScenePlayState::ScenePlayStatePlay);
+}
+
+bool ScenePlayStateLobby::CanTouchStartPlay() const {
+    if (touchTimer < kTouchDelay || !isloadCompleted) return false;
+    UIManager* ui = UIManager::Instance();
+    return !ui->Skin.IsShow() && !ui->Cannon.IsShow() && !ui->Option.IsShow();
 }
 
 engine::Routine ScenePlayStateLobby::ScenePlayStateLobby_ExitState() {

@@ -26,6 +26,11 @@ public:
     // the index is kept in the battle record. Shared with the next-level state.
     static void ChangeToSound(int level);
 
+    // Whether a touch on the play field may leave for play now: the delay has passed, the
+    // background is in place and no shop or options screen is open. The start area asks this
+    // before it starts a level, so its own touch obeys the same rule.
+    bool CanTouchStartPlay() const;
+
     // The two-callback gate of the background change: background, then ball resources, in
     // either order.
     void AllChangeCompleted();

@@ -7,6 +7,8 @@
 
 #include "data/TableManager.h"
 #include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UIHitTest.h"
 #include "flow/ScenePlayStateFail.h"
 #include "flow/ScenePlayStateIntro.h"
 #include "flow/ScenePlayStateLobby.h"
@@ -16,6 +18,8 @@
 #include "flow/ScenePlayStateSuccess.h"
 #include "framework/StateActionDelegate.h"
 #include "screens/UIHooks.h"
+#include "screens/UILevelClear.h"
+#include "screens/UIManager.h"
 #include "services/Kel_GoogleManager.h"
 
 namespace {
@@ -43,10 +47,15 @@ void ScenePlayStateManager::Kel_OnAwake() {
         ScenePlayStateManager* flow = ExistingInstance();
         return flow ? flow->GetScenePlayState() : ScenePlayState::ScenePlayStateNone;
     };
+    UIHooks::canTouchStartPlay = [] {
+        ScenePlayStateManager* flow = ExistingInstance();
+        return !flow || flow->CanTouchStartPlay();
+    };
 }
 
 void ScenePlayStateManager::Kel_OnDestroy() {
     UIHooks::currentScenePlayState = nullptr;
+    UIHooks::canTouchStartPlay = nullptr;
     _stateManager.reset();
 }
 
@@ -98,10 +107,35 @@ void ScenePlayStateManager::ReceviedMessage(Message message, const std::any&) {
     }
 }
 
+void ScenePlayStateManager::RequestPlay() {
+    if (GetScenePlayState() != ScenePlayState::ScenePlayStateSuccess) {
+        SetState(ScenePlayState::ScenePlayStatePlay);
+        return;
+    }
+    // Set before the close, whose completion may already enter the ready state.
+    isPlayRequested = true;
+    auto* results = UIManager::Instance()->LevelClear.GetComponent<UILevelClear>();
+    if (!results || !results->OnButton_LevelClear()) isPlayRequested = false;
+}
+
 bool ScenePlayStateManager::IsPointerOverUIObject(engine::Vector2 screenPosition) const {
     StateActionDelegate* forwarder =
         _stateManager ? _stateManager->GetStateActionDelegate() : nullptr;
-    return forwarder && forwarder->IsPointerOverUIObject(screenPosition);
+    if (!forwarder || !forwarder->IsPointerOverUIObject(screenPosition)) return false;
+    // The start area is the play field made touchable, not an element above it.
+    engine::Graphic* hit = engine::UIHitTest::Raycast(screenPosition);
+    engine::GameObject* area = UIManager::Instance()->Swipe.gameObject();
+    for (engine::Transform* t = hit ? &hit->transform() : nullptr; t && area; t = t->parent())
+        if (t->gameObject() == area) return false;
+    return true;
+}
+
+bool ScenePlayStateManager::CanTouchStartPlay() const {
+    const std::shared_ptr<FSMBase> state =
+        _stateManager ? _stateManager->currentFSMBase() : nullptr;
+    if (auto* lobby = dynamic_cast<const ScenePlayStateLobby*>(state.get()))
+        return lobby->CanTouchStartPlay();
+    return true;
 }
 
 void ScenePlayStateManager::UnlockAchievements(std::initializer_list<int> groups) {

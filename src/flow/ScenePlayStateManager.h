@@ -81,8 +81,21 @@ public:
 
     // The current state as the enumeration.
     ScenePlayState GetScenePlayState() const;
+
+    // A play button (the upgrade screen's). Over a cleared level's results it takes the way a
+    // tap on them takes (they close, the level's balls and coins go, the next level is
+    // prepared) and the prepared level then starts without another touch; while the results
+    // may not close yet it does nothing. Anywhere else play starts at once.
+    void RequestPlay();
+    // The next level starts as soon as it is ready (set by RequestPlay over the results,
+    // cleared when the ready state is left).
+    bool isPlayRequested = false;
     // An interface element is under the screen point, as the forwarding object sees it.
+    // The start area does not count: it is the play field.
     bool IsPointerOverUIObject(engine::Vector2 screenPosition) const;
+    // Whether the current state lets a touch on the start area start play (the lobby's touch
+    // rule; every other state lets it).
+    bool CanTouchStartPlay() const;
 
     // Helpers of the states.
     // Unlocks the games-service achievement of each group that has a key.

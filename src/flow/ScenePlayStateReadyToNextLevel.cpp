@@ -127,6 +127,11 @@ void ScenePlayStateReadyToNextLevel::AllChangeCompleted() {
 void ScenePlayStateReadyToNextLevel::ScenePlayStateReadyToNextLevel_OnUpdate(float deltaTime) {
     if (isNextState) nextStateTimer += deltaTime;
     ScenePlayStateManager* flow = ScenePlayStateManager::Instance();
+    // The play button over the results already asked for this level.
+    if (flow->isPlayRequested && IsGateCompleted() && !IsShopOrOptionShowing()) {
+        flow->SetState(ScenePlayState::ScenePlayStatePlay);
+        return;
+    }
     if (flow->IsPointerOverUIObject(engine::Input::mousePosition())) return;
     const bool waited = nextStateTimer >= kTouchDelay;
     if (engine::Input::GetBackKeyDown() && waited) {
@@ -143,6 +148,7 @@ void ScenePlayStateReadyToNextLevel::ScenePlayStateReadyToNextLevel_OnUpdate(flo
 
 engine::Routine ScenePlayStateReadyToNextLevel::ScenePlayStateReadyToNextLevel_ExitState() {
     UIManager::Instance()->Swipe.Hide();
+    ScenePlayStateManager::Instance()->isPlayRequested = false;
     nextStateTimer = 0.0f;
     isNextState = false;
     co_return;

@@ -3,7 +3,9 @@
 // level's music and, when random use is on, switches to a random other owned cannon and a random
 // other selected background (not on the first next level after a start or a hand-picked
 // choice). Once the cannon (one completion) and the background with its ball art (two) are in
-// place, a held touch on the play field, or the back key, after 0.2 s starts the level.
+// place, a held touch on the play field, or the back key, after 0.2 s starts the level; when the
+// play button over the results asked for it (ScenePlayStateManager::RequestPlay), it starts at
+// once.
 #include <vector>
 
 #include "engine/Routine.h"

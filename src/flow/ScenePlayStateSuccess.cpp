@@ -30,6 +30,7 @@ constexpr float kLobbyCameraHeight = -0.8f;
 
 engine::Routine ScenePlayStateSuccess::ScenePlayStateSuccess_EnterState() {
     UIManager::Instance()->PauseButton.Hide();
+    ScenePlayStateManager::Instance()->isPlayRequested = false;
     co_await engine::Seconds{kResultsDelay};
     // Left for the lobby (the pause screen's home button) during the delay.
     if (ScenePlayStateManager::Instance()->GetScenePlayState() ==

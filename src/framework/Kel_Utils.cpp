@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
-#include <random>
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "framework/MnDebug.h"
 
@@ -91,17 +91,11 @@ std::string Kel_Utils::ExchangeNumberForTime(double seconds) {
 }
 
 int Kel_Utils::RandomRange(int a, int b) {
-    if (b <= a) return a;
-    std::uniform_int_distribution<int> d(a, b - 1);
-    return d(engine::Engine::Current().Rng());
+    return engine::random::Range(engine::Engine::Current().Rng(), a, b);
 }
 
 float Kel_Utils::RandomRange(float a, float b) {
-    if (b <= a) return a;
-    // Both ends included: draw on [a, next float above b) and clamp.
-    std::uniform_real_distribution<float> d(a, std::nextafter(b, b + 1.0f));
-    float v = d(engine::Engine::Current().Rng());
-    return v > b ? b : v;
+    return engine::random::RangeInclusive(engine::Engine::Current().Rng(), a, b);
 }
 
 bool Kel_Utils::RandomRate(int percent) {

@@ -10,6 +10,8 @@
 struct UIHooks {
     // The scene flow's current state; default ScenePlayStateNone.
     static inline std::function<ScenePlayState()> currentScenePlayState;
+    // Whether a touch on the start area may start play in the current state; default yes.
+    static inline std::function<bool()> canTouchStartPlay;
     // Plays an interface one-shot sound by its sound name ("popup_nomal"); default silent.
     static inline std::function<void(const std::string& soundName)> playOneShot;
 
@@ -34,6 +36,7 @@ struct UIHooks {
     static ScenePlayState CurrentScenePlayState() {
         return currentScenePlayState ? currentScenePlayState() : ScenePlayState::ScenePlayStateNone;
     }
+    static bool CanTouchStartPlay() { return !canTouchStartPlay || canTouchStartPlay(); }
     static void PlayOneShot(const std::string& soundName) {
         if (playOneShot) playOneShot(soundName);
     }
@@ -46,6 +49,7 @@ struct UIHooks {
     // Back to the defaults (tests).
     static void Reset() {
         currentScenePlayState = nullptr;
+        canTouchStartPlay = nullptr;
         playOneShot = nullptr;
         canGDPRPopupOpen = nullptr;
         canOfflineGetCoinPopupOpen = nullptr;

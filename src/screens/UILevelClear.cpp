@@ -54,7 +54,10 @@ void UILevelClear::Show(UIAction fnCompleted) {
 void UILevelClear::Kel_OnUpdate(float deltaTime) {
     if (isTapToContinueTimer) {
         tapToContinueTimer += deltaTime;
-        if (tapToContinueTimer >= kTapToContinueDelay) {
+        // The prompt waits for a tap that acts: none does before the effect or while the upgrade
+        // tutorial's hand asks for the buy button first.
+        if (tapToContinueTimer >= kTapToContinueDelay && _isShowLevelClearFX &&
+            !IsUpgradeTutorialShowing()) {
             isTapToContinueTimer = false;
             if (goTapToContinue)
                 engine::Tween::Scale(goTapToContinue, {1.0f, 1.0f, 1.0f}, kTapToContinueGrow);
@@ -88,11 +91,12 @@ bool UILevelClear::IsUpgradeTutorialShowing() const {
     return screen && upgrade.IsShow() && screen->IsTutorialShowing();
 }
 
-void UILevelClear::OnButton_LevelClear() {
+bool UILevelClear::OnButton_LevelClear() {
     // Checked before leaving the stack, so a refused tap leaves the back key working.
-    if (!_isShowLevelClearFX || _isHiding || IsUpgradeTutorialShowing()) return;
+    if (!_isShowLevelClearFX || _isHiding || IsUpgradeTutorialShowing()) return false;
     UIManager::Instance()->PopUIEntityForClosedWithEsc(this);
     Hide();
+    return true;
 }
 
 void UILevelClear::Hide() {

@@ -9,7 +9,8 @@
 //
 // Parts: the root is the full-screen tap area (Button) and plays "UI_LevelClear_Open" and
 // "UI_LevelClear_Close"; "Ribbon" (where the effect bursts), "Level" (the level block of
-// UILevelMarkers), "TapToContinue" (the prompt, shown after kTapToContinueDelay).
+// UILevelMarkers), "TapToContinue" (the prompt, shown after kTapToContinueDelay once a tap
+// closes the screen).
 #include "screens/UIBase.h"
 #include "screens/UILevelMarkers.h"
 
@@ -49,8 +50,9 @@ public:
     // the back-key stack. Otherwise the closing clip, then off and fnCompleted.
     void Hide() override;
 
-    // The tap: only after the effect and while no tutorial hand shows.
-    void OnButton_LevelClear();
+    // The tap: only after the effect and while no tutorial hand shows; true when the screen
+    // closes.
+    bool OnButton_LevelClear();
 
 private:
     void PlayLevelClearFX();

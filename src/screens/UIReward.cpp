@@ -54,9 +54,10 @@ void UIReward::Kel_OnAwake() {
     goPanel = FindPart("Panel");
     goRewardImage = FindPart("Panel/RewardImage");
     animRewardImage = FindPart<AnimationCustom>("Panel/RewardImage");
-    goCoin = FindPart("Panel/Image_Coin");
-    goExtraLife = FindPart("Panel/Image_ExtraLife");
-    txtAmount = FindPart<engine::Text>("Panel/Text_Amount");
+    goCoin = FindPart("Panel/Items/Coin");
+    goExtraLife = FindPart("Panel/Items/ExtraLife");
+    txtCoinAmount = FindPart<engine::Text>("Panel/Items/Coin/Text_Amount");
+    txtExtraLifeAmount = FindPart<engine::Text>("Panel/Items/ExtraLife/Text_Amount");
     goCannonPos = FindPart("Panel/CannonPos");
     txtName = FindPart<engine::Text>("Panel/Text_Name");
     btnGet = FindPart<engine::Button>("Panel/Button_Get");
@@ -76,7 +77,8 @@ void UIReward::Show(const UICustomData&, UIAction OnFunction) {
     SetActive(goRewardImage, true);
     SetActive(goCoin, false);
     SetActive(goExtraLife, false);
-    if (txtAmount) txtAmount->text.clear();
+    _coinAmount = 0;
+    _extraLifeAmount = 0;
     if (txtName) txtName->text.clear();
     OnCompleted = std::move(OnFunction);
 
@@ -153,7 +155,8 @@ void UIReward::GrantItems(std::shared_ptr<const Items> items, std::size_t index,
         const Platform::PostItem& item = (*items)[index];
         switch (item.type) {
             case PostItemType::extralife: {
-                if (current) ShowAmount(goExtraLife, item.amount);
+                if (current)
+                    ShowAmount(goExtraLife, txtExtraLifeAmount, _extraLifeAmount, item.amount);
                 const std::int64_t lives =
                     static_cast<std::int64_t>(account.GetExtraLife()) + item.amount;
                 account.SetExtraLife(static_cast<int>(std::min<std::int64_t>(lives, INT_MAX)));
@@ -165,7 +168,7 @@ void UIReward::GrantItems(std::shared_ptr<const Items> items, std::size_t index,
                 break;
             }
             case PostItemType::coin:
-                if (current) ShowAmount(goCoin, item.amount);
+                if (current) ShowAmount(goCoin, txtCoinAmount, _coinAmount, item.amount);
                 account.IncreaseGold(item.amount);
                 if (UICoinLife* coinLife = CoinLife()) coinLife->RefreshForCoin();
                 Save();
@@ -236,9 +239,28 @@ void UIReward::OnCannonLoaded(engine::GameObject* model, int cannonIndex,
     GrantItems(std::move(items), index + 1, shown);
 }
 
-void UIReward::ShowAmount(engine::GameObject* image, std::uint32_t amount) {
-    SetActive(image, true);
-    if (txtAmount) txtAmount->text = "+" + std::to_string(amount);
+void UIReward::ShowAmount(engine::GameObject* slot, engine::Text* text, std::uint64_t& shown,
+                          std::uint32_t amount) {
+    shown += amount;
+    SetActive(slot, true);
+    if (text) text->text = "+" + std::to_string(shown);
+    LayOutItems();
+}
+
+void UIReward::LayOutItems() {
+    std::vector<engine::RectTransform*> slots;
+    for (engine::GameObject* slot : {goCoin, goExtraLife})
+        if (slot && slot->activeSelf())
+            if (auto* rect = slot->GetComponent<engine::RectTransform>()) slots.push_back(rect);
+    // Centred on the row, each slot as wide as it was drawn, kSlotGap apart so that a long
+    // amount never runs into the next icon.
+    constexpr float kSlotGap = 40.0f;
+    const float count = static_cast<float>(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const float step = slots[i]->sizeDelta().x + kSlotGap;
+        slots[i]->SetAnchoredPosition({(static_cast<float>(i) - (count - 1.0f) / 2.0f) * step,
+                                       slots[i]->anchoredPosition().y});
+    }
 }
 
 void UIReward::OnButton_GetReward() {

@@ -4,8 +4,9 @@
 // takes the all-users posts while any of them waits, else the player's own, consumes the last
 // one on the service behind the loading overlay, then shows and grants its items.
 // Parts: "Panel" (kept off until the post is consumed), "Panel/RewardImage" (clip
-// "UI_Reward_Image"), "Panel/Image_Coin", "Panel/Image_ExtraLife", "Panel/Text_Amount" and
-// "Panel/Text_Name" (Texts), "Panel/CannonPos" (where a cannon gift's model stands),
+// "UI_Reward_Image"), the amounts' row "Panel/Items" with one slot a kind, "Coin" and
+// "ExtraLife" (each an "Icon" and a "Text_Amount"; the slots in use stand side by side,
+// centred), "Panel/Text_Name" (Text), "Panel/CannonPos" (where a cannon gift's model stands),
 // "Panel/Button_Get" (Button with the press clip "UI_Pause_press"); the root plays
 // "UI_Popup_top_Open" and "UI_Popup_top_close".
 #include <cstddef>
@@ -22,10 +23,12 @@ class UIReward : public UIBase {
 public:
     engine::GameObject* goPanel = nullptr;
     engine::GameObject* goRewardImage = nullptr;
+    // The amount slots: coins and extra lives.
     engine::GameObject* goCoin = nullptr;
     engine::GameObject* goExtraLife = nullptr;
     engine::GameObject* goCannonPos = nullptr;
-    engine::Text* txtAmount = nullptr;
+    engine::Text* txtCoinAmount = nullptr;
+    engine::Text* txtExtraLifeAmount = nullptr;
     engine::Text* txtName = nullptr;
     engine::Button* btnGet = nullptr;
     AnimationCustom* animReward = nullptr;
@@ -65,10 +68,17 @@ private:
     void GrantCannon(std::shared_ptr<const Items> items, std::size_t index, int shown);
     void OnCannonLoaded(engine::GameObject* model, int cannonIndex,
                         std::shared_ptr<const Items> items, std::size_t index, int shown);
-    void ShowAmount(engine::GameObject* image, std::uint32_t amount);
+    // Adds an item's amount to its kind's slot (several items of one kind show their sum) and
+    // lays the slots in use out side by side.
+    void ShowAmount(engine::GameObject* slot, engine::Text* text, std::uint64_t& shown,
+                    std::uint32_t amount);
+    void LayOutItems();
     void GiveUp();
     void DestroyCannonModel();
 
+    // The sums the slots show.
+    std::uint64_t _coinAmount = 0;
+    std::uint64_t _extraLifeAmount = 0;
     bool _isAllUsersPost = false;
     // The post was consumed and the popup opened: the get button may act.
     bool _isOpened = false;

@@ -61,6 +61,8 @@ void UISwipe::Kel_OnUpdate(float deltaTime) {
 
 void UISwipe::OnPointerDown() {
     if (UIHooks::CurrentScenePlayState() == ScenePlayState::ScenePlayStateSuccess) return;
+    // The area covers the whole play field, so the state's own touch rule must hold here too.
+    if (!UIHooks::CanTouchStartPlay()) return;
     if (const auto& set = GetHooks().SetScenePlayState)
         set(ScenePlayState::ScenePlayStatePlay);
     else if (ScenePlayStateManager* flow = ScenePlayStateManager::ExistingInstance())

@@ -31,7 +31,8 @@ public:
     void Show(const UICustomData& customData) override;
     void Show(UIAction OnFunction) override;
     void Show(const UICustomData& customData, UIAction OnFunction) override;
-    // A finger down on the area starts the level, except while a cleared level is shown.
+    // A finger down on the area starts the level, except while a cleared level is shown or
+    // while the state's touch rule says no (UIHooks::CanTouchStartPlay).
     void OnPointerDown();
 
 private:

@@ -192,10 +192,8 @@ void UIUpgrade::Open() {
     Account& account = GameInfo::account;
     SetActive(_btnUpgradeAds, false);
     if (account.level() <= kTutorialMaxLevel && LocalDataStorage::Tutorials() != 1 &&
-        account.gold() != 0) {
+        account.gold() != 0)
         ShowTutorial(true);
-        Analytics::Instance()->LogEventFirstUpgrade(account.uid);
-    }
     ResetScale(coinIcon);
     const bool notched = KelSafety::SafetyAreaController::Instance()->IsDeviceHaveNotchArea();
     PlayAnimation(_animUpgrade, notched ? "UI_Upgrade_OpenIOS" : "UI_Upgrade_Open", {});
@@ -437,17 +435,23 @@ void UIUpgrade::OnBttton_Upgrade() {
         PlayOneShot(UpgradeSound());
         PlayAnimation(_animUpgradeButton, kButtonPressClip, {});
     }
+    const bool tutorial = IsTutorialShowing();
+    const int bought = _upgradeCount;
     ShowTutorial(false);
     if (OnTapFunction) {
         const std::function<void()> action = OnTapFunction;
         action();
     }
+    // The tutorial ends with the player's first purchase: the one moment that event means.
+    if (tutorial && _upgradeCount != bought)
+        Analytics::Instance()->LogEventFirstUpgrade(GameInfo::account.uid);
 }
 
 void UIUpgrade::OnUpgrade(int tab) {
     tab = ValidTab(tab);
     Account& account = GameInfo::account;
     if (CanUpgrade(tab)) {
+        ++_upgradeCount;
         const bool free = mbisRewarded;
         const std::int64_t price = GetPrice(tab);
         if (!free) account.DecreaseGold(price);
@@ -590,5 +594,5 @@ void UIUpgrade::OnButton_MoveNextState() {
     if (const auto& set = GetHooks().SetScenePlayState)
         return set(ScenePlayState::ScenePlayStatePlay);
     if (ScenePlayStateManager* flow = ScenePlayStateManager::ExistingInstance())
-        flow->SetState(ScenePlayState::ScenePlayStatePlay);
+        flow->RequestPlay();
 }

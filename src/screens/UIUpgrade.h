@@ -28,8 +28,8 @@ MN_ENUM(TapGroup, Speed = 0, Power = 1, Coin = 2, Clock = 3);
 
 class UIUpgrade : public UIBase, public IFont {
 public:
-    // The scene flow's SetState; when empty the state goes to ScenePlayStateManager when one
-    // exists.
+    // The scene flow's SetState; when empty the play button asks ScenePlayStateManager, when
+    // one exists, for play (RequestPlay).
     struct Hooks {
         std::function<void(ScenePlayState state)> SetScenePlayState;
     };
@@ -115,7 +115,8 @@ public:
     void OnBttton_Upgrade();
     // The free button: sound and press clip, then the rewarded video.
     void OnButton_AdsUpgrade();
-    // The play button: the level starts.
+    // The play button: the level starts; over a cleared level's results the way through them
+    // (ScenePlayStateManager::RequestPlay).
     void OnButton_MoveNextState();
 
     // Rewarded-video listener. The reward is granted on the close after the rewarded event.
@@ -176,6 +177,7 @@ private:
     // A video was asked for and has not closed yet.
     bool _isWatchingVideo = false;
     int _showCount = 0;
+    int _upgradeCount = 0;  // upgrades bought since the screen was made
     AnimationCustom* _animUpgradeAdsButton = nullptr;
     engine::GameObject* _disabledCoinIcon = nullptr;
     engine::Text* _txtLevel = nullptr;

@@ -227,4 +227,38 @@ TEST(GameBinary, StopSignalsEndTheRunCleanly) {
     }
 }
 
+TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndAKilledOneFreesIt) {
+    TempDir dir;
+    const std::string data = (dir / "data").string();
+    const std::string fifo = (dir / "t.jsonl").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo);
+    pid_t first = gametest::StartGame(
+        {"--headless", "--frames", "100000000", "--trace", fifo, "--data-dir", data}, dir.path());
+    reader.Watch(first);
+    // The trace opens after the lock is taken.
+    bool started = reader.ReadUntil(1);
+    if (!started) kill(first, SIGKILL);
+    ASSERT_TRUE(started);
+
+    // Each of the others runs in a folder of its own so their captured output stays apart.
+    std::filesystem::create_directory(dir / "second");
+    auto second = RunGame({"--headless", "--frames", "60", "--trace", "t.jsonl", "--data-dir", data},
+                          dir / "second");
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(Lines(second.err).size(), 1u) << second.err;
+    EXPECT_NE(second.err.find("in use by another running game"), std::string::npos) << second.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "second" / "t.jsonl")) << "it wrote nothing";
+
+    kill(first, SIGKILL);
+    auto killed = gametest::WaitGame(first, dir.path());
+    EXPECT_FALSE(killed.exited);
+    std::filesystem::create_directory(dir / "third");
+    auto third =
+        RunGame({"--headless", "--frames", "60", "--data-dir", data}, dir / "third");
+    EXPECT_TRUE(third.exited);
+    EXPECT_EQ(third.status, 0) << third.err;
+}
+
 }  // namespace

@@ -42,6 +42,11 @@ public:
     std::string path;
 };
 
+// The app's rules file, whose paths these tests use.
+inline std::string RulesPath() {
+    return std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json";
+}
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -66,6 +71,7 @@ protected:
         options.dataDir = dir.path;
         options.reachable = reachable;
         options.configSeedPath = std::move(configSeed);
+        options.rulesPath = RulesPath();
         std::string error;
         backend = Backend::Create(options, &error);
         if (!backend) throw std::runtime_error("backend did not start: " + error);

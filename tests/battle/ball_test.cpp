@@ -260,6 +260,32 @@ TEST_F(BallTest, MissilesAreSpentOnContactAndWaitOutTheEntry) {
     }
 }
 
+// A missile still flying when the cannon changes to one without missiles (guidedDamage 0) hits
+// with the damage of the cannon that launched it; with no usable row either it does 1.
+TEST_F(BallTest, MissileAfterASwitchToACannonWithoutMissilesHitsWithItsLaunchersDamage) {
+    GameInfo::account.playerInfo.upgradeInfo = UpgradeInfo(8, 1, 1, 1);
+    GameInfo::SetCharacterIndex(4);
+    const int launchers = Ball::GuidedMissileDamage();
+    ASSERT_EQ(launchers, 3);
+    struct Case {
+        int launcher;
+        int damage;
+    };
+    for (const Case c : {Case{4, launchers}, Case{1, 1}, Case{99, 1}}) {
+        SCOPED_TRACE(c.launcher);
+        GameInfo::SetCharacterIndex(4);
+        GuidedMissile* missile = Pop<GuidedMissile>("GuidedBullet");
+        missile->Set(c.launcher, false);
+        missile->transform().SetPosition({0.0f, 2.0f, 0.0f});
+        GameInfo::SetCharacterIndex(1);
+        Ball* ball = TakeBall(3, {0.0f, 2.0f}, 50);
+        ball->SetState(BallState::BallStateMove);
+        ball->OnTriggerEnter2D(*missile->boxCollider);
+        EXPECT_EQ(ball->GetHealth(), 50 - c.damage);
+        ball->Push();
+    }
+}
+
 TEST_F(BallTest, TouchingTheCannonEndsThePlayUnlessItIsInvincible) {
     engine::GameObject* object = engine->GetScene().CreateGameObject("Cannon");
     object->SetTag("Player");

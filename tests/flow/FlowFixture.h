@@ -81,6 +81,15 @@ protected:
         feed = [](engine::InputState& input) { input.PointerDown({540, 960}); };
     }
     ScenePlayState State() const { return flow->GetScenePlayState(); }
+    // In the lobby just entered, a touch held from the next frame on plays once the 0.2 s
+    // delay (twelve frames) has passed, not a few frames before.
+    void ExpectHeldTouchPlaysAfterTheDelay() {
+        HoldPointer();
+        Frames(10);
+        EXPECT_EQ(State(), ScenePlayState::ScenePlayStateLobby);
+        Frames(4);
+        EXPECT_EQ(State(), ScenePlayState::ScenePlayStatePlay);
+    }
 
     std::vector<nlohmann::ordered_json> TraceOf(const std::string& kind) const {
         std::vector<nlohmann::ordered_json> out;

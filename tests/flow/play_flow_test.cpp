@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FlowFixture.h"
@@ -697,39 +698,47 @@ std::vector<int> PlayStartLevels(const flowtest::Trace& trace, double from) {
     return out;
 }
 
-TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
-    servicestest::GameService service("US");
-    // A first start makes the profile; each try below plays on a copy of it.
+// A run that clears level 1 with the script `scriptFor(x)` holding the cannon at x. A first start
+// makes the profile; each try plays on a copy of it. Where the cannon stands decides whether it
+// clears level 1 before a ball reaches it, so a few spots are tried; the first that clears
+// counts.
+std::optional<GameRun> ClearLevelOne(const servicestest::GameService& service,
+                                     const std::function<std::string(double x)>& scriptFor) {
     Device first;
     GameRun made = first.Start(flowtest::kFramesToLobby, {"--service-url", service.Url()});
-    ASSERT_TRUE(made.trace.Has("state", {{"state", "ScenePlayStateLobby"}}));
-
-    // Where the cannon stands decides whether it clears level 1 before a ball reaches it; a
-    // few spots are tried, the first that clears is checked.
-    std::optional<GameRun> cleared;
+    EXPECT_TRUE(made.trace.Has("state", {{"state", "ScenePlayStateLobby"}}));
     for (double x : {0.3, 0.6, 0.2, 0.7, 0.4, 0.8, 0.5}) {
         Device device;
         std::filesystem::copy(first.dataDir(), device.dataDir(),
                               std::filesystem::copy_options::recursive);
-        const std::string script =
-            device.Write("taps.json", UpgradeThenHold(x, kFramesToPlay / 60.0));
+        const std::string script = device.Write("taps.json", scriptFor(x));
         GameRun run =
             device.Start(kFramesToPlay, {"--service-url", service.Url(), "--script", script});
-        ASSERT_TRUE(run.result.exited) << run.result.err;
-        if (run.trace.Has("state", {{"state", "ScenePlayStateSuccess"}})) {
-            cleared = std::move(run);
-            break;
-        }
+        EXPECT_TRUE(run.result.exited) << run.result.err;
+        if (run.trace.Has("state", {{"state", "ScenePlayStateSuccess"}})) return run;
     }
-    ASSERT_TRUE(cleared) << "no spot cleared level 1";
-    const flowtest::Trace& trace = cleared->trace;
-    const std::vector<Entered> flow = StatesOf(trace, "ScenePlayState");
+    return std::nullopt;
+}
 
-    // Success, then the next level's preparation, then its play: no detour by the lobby.
+// The states entered from the first success on.
+std::vector<Entered> FromSuccess(const flowtest::Trace& trace) {
+    const std::vector<Entered> flow = StatesOf(trace, "ScenePlayState");
     const auto at = std::find_if(flow.begin(), flow.end(), [](const Entered& e) {
         return e.state == "ScenePlayStateSuccess";
     });
-    ASSERT_GE(std::distance(at, flow.end()), 3);
+    return {at, flow.end()};
+}
+
+TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
+    servicestest::GameService service("US");
+    std::optional<GameRun> cleared =
+        ClearLevelOne(service, [](double x) { return UpgradeThenHold(x, kFramesToPlay / 60.0); });
+    ASSERT_TRUE(cleared) << "no spot cleared level 1";
+    const flowtest::Trace& trace = cleared->trace;
+
+    // Success, then the next level's preparation, then its play: no detour by the lobby.
+    const std::vector<Entered> at = FromSuccess(trace);
+    ASSERT_GE(at.size(), 3u);
     const Entered success = at[0];
     const Entered ready = at[1];
     const Entered next = at[2];
@@ -742,7 +751,8 @@ TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
     auto results = trace.First("screen", {{"name", "LevelClear"}, {"op", "show"}});
     ASSERT_TRUE(results);
     const double shown = results->value("t", 0.0);
-    EXPECT_NEAR(shown, success.t + 2.5, 2 * kFrame);
+    // The trace writes times to the microsecond.
+    EXPECT_NEAR(shown, success.t + 2.5, 2 * kFrame + 1e-6);
     EXPECT_NEAR(Next(StatesOf(trace, "PlayerState"), "PlayerStateLobbyIdle", success.t).t, shown,
                 kFrame / 2);
     EXPECT_TRUE(Contains(ScreensShown(trace, shown, shown + kFrame), "Blur"));
@@ -759,6 +769,43 @@ TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
 
     // The next level is level 2, on the same run of the flow.
     const std::vector<int> levels = PlayStartLevels(trace, next.t);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front(), 2);
+}
+
+// The upgrade screen's play button over the results takes the way a tap on them takes: they
+// close, the next level is prepared, and it starts without another touch, the finger then
+// steering the cannon in it. Each 3 s: a tap on the buy button, one on the play button, then
+// the finger held at (x, 0.83), on the sheet's information box while it shows (where it touches
+// neither the results nor a button) and on the field below the cannon while a level runs.
+TEST(PlayGame, UpgradePlayButtonOverTheResultsClosesThemAndPreparesTheNextLevel) {
+    servicestest::GameService service("US");
+    std::optional<GameRun> cleared = ClearLevelOne(service, [](double x) {
+        Json script = Json::array();
+        for (double t = 1.0; t <= kFramesToPlay / 60.0; t += 3.0) {
+            for (const auto& [at, bx] : {std::pair{t, 0.32}, std::pair{t + 0.1, 0.805}}) {
+                script.push_back({{"t", at}, {"do", "down"}, {"x", bx}, {"y", 0.913}});
+                script.push_back({{"t", at + 0.05}, {"do", "up"}, {"x", bx}, {"y", 0.913}});
+            }
+            script.push_back({{"t", t + 0.2}, {"do", "down"}, {"x", x}, {"y", 0.83}});
+            script.push_back({{"t", t + 2.9}, {"do", "up"}, {"x", x}, {"y", 0.83}});
+        }
+        return script.dump();
+    });
+    ASSERT_TRUE(cleared) << "no spot cleared level 1";
+    const flowtest::Trace& trace = cleared->trace;
+    const std::vector<Entered> at = FromSuccess(trace);
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_EQ(at[1].state, "ScenePlayStateReadyToNextLevel");
+    EXPECT_EQ(at[2].state, "ScenePlayStatePlay");
+
+    // The results and their tap area are gone before the next level is prepared, and the
+    // prepared level starts within a few frames.
+    auto closed = trace.First("screen", {{"name", "LevelClear"}, {"op", "hide"}});
+    ASSERT_TRUE(closed);
+    EXPECT_LE(closed->value("t", 0.0), at[1].t);
+    EXPECT_NEAR(at[2].t, at[1].t, 3 * kFrame);
+    const std::vector<int> levels = PlayStartLevels(trace, at[2].t);
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels.front(), 2);
 }

@@ -10,6 +10,7 @@
 
 #include "FlowFixture.h"
 #include "data/DateTime.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/MainFrame.h"
@@ -19,6 +20,7 @@
 #include "framework/ResourcesLoader.h"
 #include "screens/UIBase.h"
 #include "screens/UIManager.h"
+#include "screens/UISwipe.h"
 
 namespace {
 
@@ -68,12 +70,7 @@ TEST_F(FlowTest, BattleMessagesMoveTheFlowToFailOrSuccess) {
 
 TEST_F(FlowTest, HoldingTheTouchStartsTheLevelOnceTheDelayHasPassed) {
     flow->SetState(ScenePlayState::ScenePlayStateLobby);
-    HoldPointer();
-    // 0.2 s is twelve frames; a few frames short of it nothing happens.
-    Frames(10);
-    EXPECT_EQ(State(), ScenePlayState::ScenePlayStateLobby);
-    Frames(4);
-    EXPECT_EQ(State(), ScenePlayState::ScenePlayStatePlay);
+    ExpectHeldTouchPlaysAfterTheDelay();
 }
 
 TEST_F(FlowTest, TouchWaitsForTheBallArtOfTheBackground) {
@@ -110,6 +107,48 @@ TEST_F(FlowTest, TouchOnTheInterfaceNeverStartsTheLevel) {
     EXPECT_EQ(State(), ScenePlayState::ScenePlayStateLobby);
     Frames(10);
     EXPECT_EQ(State(), ScenePlayState::ScenePlayStatePlay);
+}
+
+TEST_F(FlowTest, TheStartAreaKeepsTheLobbysTouchRule) {
+    // The lobby's full-screen start area, as its template makes it.
+    engine::GameObject* area = scene().CreateGameObject("UI_Swipe", canvasObject);
+    area->SetLayer(engine::Camera::kUILayer);
+    area->AddComponent<engine::RectTransform>()->SetSizeDelta({1080, 1920});
+    area->AddComponent<engine::Image>();
+    area->AddComponent<engine::Button>();
+    UIEntity& swipe = UIManager::Instance()->Swipe;
+    swipe.uiBase = area->AddComponent<UISwipe>();
+    auto tap = [&] {
+        feed = [](engine::InputState& input) { input.PointerDown({540, 960}); };
+        Frames(1);
+        feed = [](engine::InputState& input) { input.PointerUp({540, 960}); };
+        Frames(1);
+    };
+
+    // A tap 0.1 s after the lobby appears is too early; one at 0.3 s plays.
+    flow->SetState(ScenePlayState::ScenePlayStateLobby);
+    Frames(5);
+    tap();
+    EXPECT_EQ(State(), ScenePlayState::ScenePlayStateLobby);
+    Frames(10);
+    tap();
+    EXPECT_EQ(State(), ScenePlayState::ScenePlayStatePlay);
+
+    // A touch held on the area from the start plays once the delay has passed.
+    flow->SetState(ScenePlayState::ScenePlayStateLobby);
+    ExpectHeldTouchPlaysAfterTheDelay();
+    feed = [](engine::InputState& input) { input.PointerUp({540, 960}); };
+    Frames(1);
+
+    // Under the options screen a late tap on the area still does nothing.
+    engine::GameObject* options = scene().CreateGameObject("Option");
+    UIManager::Instance()->Option.uiBase = options->AddComponent<UIBase>();
+    flow->SetState(ScenePlayState::ScenePlayStateLobby);
+    Frames(30);
+    tap();
+    EXPECT_EQ(State(), ScenePlayState::ScenePlayStateLobby);
+    UIManager::Instance()->Option.uiBase = nullptr;
+    swipe.uiBase = nullptr;
 }
 
 TEST_F(FlowTest, TouchNeverStartsTheLevelUnderTheShopOrTheOptions) {

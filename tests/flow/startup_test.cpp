@@ -183,4 +183,38 @@ TEST(Startup, BackKeyInTheLobbyOffersToQuit) {
     EXPECT_EQ(run.trace.First("end")->value("frames", 0), kFramesToLobby);
 }
 
+int Count(const Trace& trace, const std::string& kind, const Json& match) {
+    int n = 0;
+    for (const Json& line : trace.Of(kind)) {
+        bool all = true;
+        for (const auto& [key, value] : match.items())
+            all = all && line.value(key, Json()) == value;
+        n += all ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(Startup, TheUpgradeTutorialIsRecordedOnceWhenItsPurchaseClosesIt) {
+    servicestest::GameService service("US");
+    Device device;
+    ExpectCleanExit(device.Start(kFramesToLobby, {"--service-url", service.Url()}));
+
+    // A returning player with coins and the tutorial due: starts that only look at it log
+    // nothing.
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        GameRun run = device.Start(kFramesToLobby, {"--service-url", service.Url()});
+        ExpectCleanExit(run);
+        EXPECT_TRUE(Contains(run.trace.ScreensShown(LobbyTime(run.trace)), "Upgrade"));
+        EXPECT_EQ(Count(run.trace, "analytics", {{"name", "first_upgrade"}}), 0);
+    }
+    // Taps on the buy button until the sheet is up: the purchase ends the tutorial, once.
+    const std::string script =
+        device.Write("buy.json", RepeatedTaps(0.32, 0.913, 1.0, kSecondsToLobby - 2.0, 1.0));
+    GameRun buy = device.Start(kFramesToLobby, {"--service-url", service.Url(), "--script", script});
+    ExpectCleanExit(buy);
+    EXPECT_TRUE(buy.trace.Has("analytics", {{"name", "Upgrade"}}));
+    EXPECT_EQ(Count(buy.trace, "analytics", {{"name", "first_upgrade"}}), 1);
+}
+
 }  // namespace

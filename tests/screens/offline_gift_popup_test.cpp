@@ -313,9 +313,9 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
         const char* name;
         bool forAll;
         const char* items;
-        bool staysOpen;  // false: the popup closes by itself
-        const char* amountShown;
-        const char* imageShown;  // "" for none
+        bool staysOpen;          // false: the popup closes by itself
+        const char* coinsShown;  // "" for no coin slot
+        const char* livesShown;  // "" for no extra-life slot
         std::int64_t goldGained;
         int livesGained;
         std::vector<int> cannons;
@@ -326,19 +326,11 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
          R"([{"type":"coin","val":"","amount":100}])",
          true,
          "+100",
-         "Panel/Image_Coin",
+         "",
          100,
          0,
          {1}},
-        {"lives",
-         true,
-         R"([{"type":"extralife","val":"","amount":2}])",
-         true,
-         "+2",
-         "Panel/Image_ExtraLife",
-         0,
-         2,
-         {1}},
+        {"lives", true, R"([{"type":"extralife","val":"","amount":2}])", true, "", "+2", 0, 2, {1}},
         {"a new cannon", false, R"([{"type":"cannon","val":"3"}])", true, "", "", 0, 0, {1, 3}},
         {"an owned cannon", false, R"([{"type":"cannon","val":"1"}])", false, "", "", 0, 0, {1}},
         {"a cash cannon (everyone owns)",
@@ -364,7 +356,7 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
          R"([{"type":"upgrade","val":"1"},{"type":"coin","val":"","amount":30}])",
          false,
          "+30",
-         "Panel/Image_Coin",
+         "",
          30,
          0,
          {1}},
@@ -373,9 +365,19 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
          R"([{"type":"upgrade","val":"1"},{"type":"coin","val":"","amount":30}])",
          true,
          "+30",
-         "Panel/Image_Coin",
+         "",
          30,
          0,
+         {1}},
+        {"coins and lives, each with its amount; two coin items show their sum",
+         false,
+         R"([{"type":"coin","val":"","amount":500},{"type":"extralife","val":"","amount":2},)"
+         R"({"type":"coin","val":"","amount":20}])",
+         true,
+         "+520",
+         "+2",
+         520,
+         2,
          {1}},
     };
     for (const Case& c : cases) {
@@ -403,11 +405,26 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
 
         if (c.staysOpen) {
             ASSERT_TRUE(manager->Reward.IsShow());
-            EXPECT_EQ(TextOf(manager->Reward, "Panel/Text_Amount"), c.amountShown);
-            EXPECT_EQ(Active(manager->Reward, "Panel/Image_Coin"),
-                      std::string(c.imageShown) == "Panel/Image_Coin");
-            EXPECT_EQ(Active(manager->Reward, "Panel/Image_ExtraLife"),
-                      std::string(c.imageShown) == "Panel/Image_ExtraLife");
+            const std::string coins = c.coinsShown, lives = c.livesShown;
+            ASSERT_EQ(Active(manager->Reward, "Panel/Items/Coin"), !coins.empty());
+            ASSERT_EQ(Active(manager->Reward, "Panel/Items/ExtraLife"), !lives.empty());
+            if (!coins.empty()) {
+                EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/Coin/Text_Amount"), coins);
+            }
+            if (!lives.empty()) {
+                EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/ExtraLife/Text_Amount"), lives);
+            }
+            // One slot stands in the middle of the row; two side by side, apart.
+            const float coinX = Part(manager->Reward, "Panel/Items/Coin")->transform().position().x;
+            const float lifeX =
+                Part(manager->Reward, "Panel/Items/ExtraLife")->transform().position().x;
+            const float rowX = Part(manager->Reward, "Panel/Items")->transform().position().x;
+            if (!coins.empty() && !lives.empty()) {
+                EXPECT_LT(coinX, rowX);
+                EXPECT_GT(lifeX, rowX);
+            } else {
+                EXPECT_FLOAT_EQ(coins.empty() ? lifeX : coinX, rowX);
+            }
             auto* popup = manager->Reward.GetComponent<UIReward>();
             const bool cannon = c.cannons.size() > 1;
             ASSERT_EQ(static_cast<bool>(popup->_currentCannonObject), cannon);
@@ -457,7 +474,9 @@ TEST_F(OfflineGiftPopupTest, ChainShowsOneGiftAfterAnotherUntilTheInboxIsEmpty) 
     for (int gift = 0; gift < 3; ++gift) {
         WaitForGift();
         ASSERT_TRUE(manager->Reward.IsShow()) << "gift " << gift;
-        shown.push_back(TextOf(manager->Reward, "Panel/Text_Amount"));
+        const bool coins = Active(manager->Reward, "Panel/Items/Coin");
+        shown.push_back(TextOf(manager->Reward, coins ? "Panel/Items/Coin/Text_Amount"
+                                                      : "Panel/Items/ExtraLife/Text_Amount"));
         const int waiting = inbox->allUserRewardCount + inbox->userRewardCount;
         Tap(Part(manager->Reward, "Panel/Button_Get"));
         EXPECT_EQ(inbox->allUserRewardCount + inbox->userRewardCount, waiting - 1);
@@ -560,12 +579,21 @@ TEST_F(OfflineGiftScreenshotTest, GiftsOfCoinsAndOfACannon) {
     servicestest::GameService service;
     ASSERT_GT(service.Port(), 0);
     service.AddPost({"--user", kUid}, "Cannon", R"([{"type":"cannon","val":"5"}])");
-    service.AddPost({"--user", kUid}, "Coins", R"([{"type":"coin","val":"","amount":500}])");
+    service.AddPost({"--user", kUid}, "Coins and lives",
+                    R"([{"type":"coin","val":"","amount":100000},)"
+                    R"({"type":"extralife","val":"","amount":2}])");
     FetchInbox(service);
     manager->SearchingForEventPopupOpen(EventPopupType::Reward, false, Finished());
     WaitForGift();
     picture.Shoot("reward_coins");
-    EXPECT_EQ(TextOf(manager->Reward, "Panel/Text_Amount"), "+500");
+    EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/Coin/Text_Amount"), "+100000");
+    EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/ExtraLife/Text_Amount"), "+2");
+    ScreenPicture::ExpectOneLineInBox(Part(manager->Reward, "Panel/Items/Coin/Text_Amount"));
+    // The coin icon drawn left of the middle, the heart right of it.
+    const SDL_Color coin = AtCentreOf(manager->Reward, "Panel/Items/Coin/Icon");
+    const SDL_Color heart = AtCentreOf(manager->Reward, "Panel/Items/ExtraLife/Icon");
+    EXPECT_GT(coin.g, coin.b) << "the yellow coin";
+    EXPECT_GT(heart.r, heart.g) << "the red heart";
     Tap(Part(manager->Reward, "Panel/Button_Get"));
     Seconds(1.0);
     WaitForGift();

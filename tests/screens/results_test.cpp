@@ -597,10 +597,15 @@ TEST_F(ResultsTest, LevelClearWaitsForTheUpgradeTutorial) {
     EXPECT_TRUE(manager->LevelClear.IsShow());
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(manager->uiEntitiesForEsc.size(), 1u) << "a refused tap leaves it on the stack";
+    // No prompt to tap while a tap does nothing.
+    Seconds(5.0);
+    EXPECT_EQ(ScaleOf(manager->LevelClear, "TapToContinue"), 0.0f);
 
-    // Once the tutorial is done the back key closes it.
+    // Once the tutorial is done the prompt shows and the back key closes the screen.
     manager->Upgrade.gameObject()->Find("Tutorial")->SetActive(false);
     manager->Upgrade.gameObject()->Find("TutorialBG")->SetActive(false);
+    Seconds(0.3);
+    EXPECT_FLOAT_EQ(ScaleOf(manager->LevelClear, "TapToContinue"), 1.0f);
     Back();
     Seconds(0.5);
     EXPECT_FALSE(manager->LevelClear.IsShow());

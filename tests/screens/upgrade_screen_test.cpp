@@ -155,12 +155,13 @@ TEST_F(UpgradeScreenTest, ANewPlayerSeesOnlyTheFireRateTabUntilItsFirstUpgrade) 
     EXPECT_EQ(TextOf("Button_Upgrade/Text"), "1") << "fire-rate level 1 costs 1 coin";
     EXPECT_EQ(Action(), "buy");
 
-    // The tutorial hand is up, and its analytics event sent once.
+    // The tutorial hand is up; its event waits for the purchase that closes it.
     EXPECT_TRUE(upgrade()->IsTutorialShowing());
     EXPECT_TRUE(On(manager->Upgrade, "TutorialBG"));
-    EXPECT_EQ(Count(Dropped(), "first_upgrade"), 1);
+    EXPECT_EQ(Count(Dropped(), "first_upgrade"), 0);
 
     Press("Button_Upgrade");
+    EXPECT_EQ(Count(Dropped(), "first_upgrade"), 1);
     EXPECT_EQ(GameInfo::account.bps(), 2);
     EXPECT_EQ(GameInfo::GetGold(), 0);
     EXPECT_FALSE(upgrade()->IsTutorialShowing());

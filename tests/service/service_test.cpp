@@ -2,6 +2,7 @@
 // spoken to over HTTP the way the game speaks to it; its operator commands run as processes.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "service/ServiceProcess.h"
+#include "support/PostgresServer.h"
 
 using nlohmann::json;
 using servicetest::RunCommand;
@@ -70,6 +72,12 @@ std::vector<json> List(const TempDir& data) {
 }
 
 const char* kCoins = R"([{"type":"coin","amount":100}])";
+
+// The form with an extra field that makes the body exactly `size` bytes.
+std::string Padded(const std::string& form, std::size_t size) {
+    std::string body = form + "&pad=";
+    return body + std::string(size - body.size(), 'x');
+}
 
 TEST(GameService, TimestampIsTheTimeNowInUtcMinusEight) {
     TempDir data;
@@ -257,6 +265,46 @@ TEST_F(InboxTest, ConcurrentConsumesOfOnePostGrantItOnce) {
     for (const json& p : List(data)) EXPECT_EQ(p["consumedBy"], 1);
 }
 
+// Two servers over one PostgreSQL database, as behind a load balancer: players racing through
+// both still get each gift once, and the operator's commands see one inbox.
+TEST(GameServiceCluster, TwoInstancesOverOnePostgresGrantAGiftOnce) {
+    auto& pg = testsupport::PostgresServer::Shared();
+    if (!pg.Available()) GTEST_SKIP() << pg.Why();
+    std::string url = pg.NewDatabase();
+    ASSERT_FALSE(url.empty());
+    auto post = RunCommand({"post", "--database", url, "--all", "--title", "Both", "--items", kCoins});
+    ASSERT_EQ(post.status, 0) << post.err;
+    std::string postId = json::parse(post.out)["postId"];
+    Service a({"--database", url});
+    Service b({"--database", url});
+    ASSERT_GT(a.Port(), 0) << a.Err();
+    ASSERT_GT(b.Port(), 0) << b.Err();
+
+    constexpr int kThreads = 16;
+    std::latch go(kThreads);
+    std::atomic<int> granted[2] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", i % 2 ? a.Port() : b.Port());
+            go.arrive_and_wait();
+            std::string uid = i % 4 < 2 ? "p1" : "p2";
+            auto r = c.Post(kAllConsume, httplib::Params{{"uid", uid}, {"postId", postId}});
+            if (r && r->body == R"({"result":"success"})") ++granted[uid == "p1" ? 0 : 1];
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(granted[0], 1);
+    EXPECT_EQ(granted[1], 1);
+    EXPECT_EQ(Post(b.Port(), kAllInbox, {{"uid", "p1"}}).body, "[]");
+    EXPECT_EQ(json::parse(Post(a.Port(), kAllInbox, {{"uid", "p3"}}).body).size(), 1u);
+    auto listed = RunCommand({"list", "--database", url});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(json::parse(listed.out)["consumedBy"], 2);
+    EXPECT_EQ(a.Stop(), 0);
+    EXPECT_EQ(b.Stop(), 0);
+    EXPECT_EQ(RunCommand({"list", "--database", "mysql://x"}).status, 2);
+}
+
 TEST_F(InboxTest, BadRequestsAnswerAnErrorAndChangeNothing) {
     std::string postId =
         AddPost(data, {"--user", "u1", "--title", "Keep", "--items", kCoins})["postId"];
@@ -278,6 +326,12 @@ TEST_F(InboxTest, BadRequestsAnswerAnErrorAndChangeNothing) {
         {"not a form", "POST", kUserConsume, R"({"uid":"u1"})", "application/json", 415},
         {"oversized body", "POST", kUserConsume, "uid=u1&postId=" + std::string(100000, 'x'), kForm,
          413},
+        {"one byte over 16 KiB", "POST", kUserConsume, Padded("uid=u1&postId=" + postId, 16385),
+         kForm, 413},
+        {"multipart form", "POST", kUserConsume,
+         "--b\r\nContent-Disposition: form-data; name=\"uid\"\r\n\r\nu1\r\n--b--\r\n",
+         "multipart/form-data; boundary=b", 415},
+        {"uid not UTF-8", "POST", kUserConsume, "uid=%FF%FE&postId=" + postId, kForm, 400},
         {"unknown post", "POST", kUserConsume, "uid=u1&postId=nope", kForm, 404},
         {"GET on a POST path", "GET", kUserInbox, "", kForm, 405},
         {"POST on a GET path", "POST", kTimestamp, "uid=u1", kForm, 405},
@@ -296,6 +350,11 @@ TEST_F(InboxTest, BadRequestsAnswerAnErrorAndChangeNothing) {
     }
     EXPECT_EQ(List(data), before);
     EXPECT_EQ(Fetch(kUserInbox, "u1").size(), 1u);
+    // Bodies up to 16 KiB are read, whatever their size below it.
+    for (std::size_t size : {8193u, 16384u}) {
+        Reply r = PostRaw(svc->Port(), kUserInbox, Padded("uid=u1", size), kForm);
+        EXPECT_EQ(r.status, 200) << size << " " << r.body;
+    }
     // The service still answers after all that.
     EXPECT_EQ(Get(svc->Port(), kTimestamp).status, 200);
 }
@@ -336,6 +395,8 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
         {"\"error\" in a text",
          {"--all", "--title", "T", "--message", "no error here", "--items", kCoins}},
         {"empty title", {"--all", "--title", "", "--items", kCoins}},
+        {"uid not UTF-8", {"--user", "u\xff\xfe", "--title", "T", "--items", kCoins}},
+        {"title not UTF-8", {"--all", "--title", "\xc3(", "--items", kCoins}},
         {"no title", {"--all", "--items", kCoins}},
     };
     for (Case& c : cases) {
@@ -360,6 +421,32 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["postId"], p["postId"]);
     EXPECT_EQ(listed[0]["consumedBy"], 0);
+}
+
+TEST(GameServiceCommands, StoredTextThatIsNotUtf8IsListedAndServedWithReplacements) {
+    TempDir data;
+    std::string id = AddPost(data, {"--all", "--title", "Fine", "--items", kCoins})["postId"];
+    AddPost(data, {"--user", "u1", "--title", "Fine", "--items", kCoins});
+    // As a writer that didn't check its input would have left them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "inbox.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE posts SET title = CAST(X'42C328FF' AS TEXT), "
+                               "uid = CASE WHEN uid IS NULL THEN NULL ELSE CAST(X'75FF' AS TEXT) END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    std::vector<json> listed = List(data);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]["title"], "B\xef\xbf\xbd(\xef\xbf\xbd");
+    EXPECT_EQ(listed[1]["uid"], "u\xef\xbf\xbd");
+    Service svc({"--data-dir", data.Path()});
+    Reply r = Post(svc.Port(), kAllInbox, {{"uid", "u2"}});
+    EXPECT_EQ(r.status, 200);
+    json inbox = json::parse(r.body, nullptr, false);
+    ASSERT_TRUE(inbox.is_array() && inbox.size() == 1) << r.body;
+    EXPECT_EQ(inbox[0]["postId"], id);
+    EXPECT_EQ(svc.Stop(), 0);
 }
 
 TEST(GameServiceCommands, BadCommandLinesEndWithStatusTwo) {

@@ -347,6 +347,7 @@ TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
     sdk::backend::BackendOptions options;
     options.dataDir = dir.Path();
     options.reachable = true;
+    options.rulesPath = std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json";
     std::string error;
     std::unique_ptr<sdk::backend::Backend> backend = sdk::backend::Backend::Create(options, &error);
     ASSERT_TRUE(backend) << error;

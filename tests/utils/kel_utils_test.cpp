@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "framework/Kel_Utils.h"
 
@@ -132,6 +137,87 @@ TEST_F(KelUtilsEngine, SameSeedSameDraws) {
     std::vector<int> b;
     for (int i = 0; i < 20; ++i) b.push_back(Kel_Utils::RandomRange(0, 1000));
     EXPECT_EQ(a, b);
+}
+
+// The draws are our own arithmetic over mt19937's standard output, so these sequences hold on
+// every standard library; a build with another library that differs here plays another game.
+struct PinnedDraws {
+    std::uint64_t seed;
+    std::vector<int> ints;      // RandomRange(0, 100)
+    std::vector<int> wide;      // RandomRange(-1610612736, 1610612736): rejects a quarter of the raw values
+    std::vector<float> floats;  // RandomRange(1.0f, 10.1f)
+    std::vector<int> rate50;    // RandomRate(50)
+    std::vector<int> shuffled;  // Shuffle of 0..9
+};
+
+TEST_F(KelUtilsEngine, DrawsArePinnedForASeed) {
+    const PinnedDraws cases[] = {
+        {0,
+         {44, 39, 33, 60, 63, 79, 27, 3, 97, 83},
+         {1163481365, 40294130, 268810020, -332711337, -1367032360, -439562868},
+         {0x1.1f50fcp+2f, 0x1.563132p+2f, 0x1.068ce4p+3f, 0x1.0c80e8p+3f, 0x1.740748p+2f,
+          0x1.5789e8p+2f},
+         {0, 1, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0},
+         {2, 9, 1, 7, 6, 8, 4, 5, 0, 3}},
+        {42,
+         {42, 67, 76, 14, 26, 35, 20, 24, 50, 13},
+         {-940621358, -1181223722, -1361145526, 361846218, -177345164, 971156579},
+         {0x1.266948p+1f, 0x1.dc61aap+2f, 0x1.bb13d6p+2f, 0x1.2ff41ep+0f, 0x1.836a98p+0f,
+          0x1.3a7012p+3f},
+         {0, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 0},
+         {4, 3, 2, 9, 0, 6, 8, 5, 1, 7}},
+        {20270104,
+         {80, 29, 8, 59, 35, 68, 23, 82, 18, 4},
+         {-948546112, -563234934, -1578903499, -668566129, 1513112394, -1518771300},
+         {0x1.c05a16p+1f, 0x1.2eaa74p+1f, 0x1.3890aep+3f, 0x1.247774p+3f, 0x1.7245d6p+2f,
+          0x1.19d4a6p+2f},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+         {7, 5, 4, 6, 0, 9, 8, 3, 1, 2}},
+    };
+    for (const PinnedDraws& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        Make(1080, 1920, c.seed);
+        std::vector<int> ints, wide, rate50;
+        std::vector<float> floats;
+        for (std::size_t i = 0; i < c.ints.size(); ++i) ints.push_back(Kel_Utils::RandomRange(0, 100));
+        for (std::size_t i = 0; i < c.wide.size(); ++i)
+            wide.push_back(Kel_Utils::RandomRange(-1610612736, 1610612736));
+        for (std::size_t i = 0; i < c.floats.size(); ++i)
+            floats.push_back(Kel_Utils::RandomRange(1.0f, 10.1f));
+        for (std::size_t i = 0; i < c.rate50.size(); ++i) rate50.push_back(Kel_Utils::RandomRate(50));
+        std::vector<int> shuffled{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        Kel_Utils::Shuffle(shuffled);
+        EXPECT_EQ(ints, c.ints);
+        EXPECT_EQ(wide, c.wide);
+        EXPECT_EQ(floats, c.floats);
+        EXPECT_EQ(rate50, c.rate50);
+        EXPECT_EQ(shuffled, c.shuffled);
+    }
+}
+
+// A generator that answers one raw value, to reach the ends of the mappings.
+struct FixedRaw {
+    using result_type = std::uint32_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xFFFFFFFFu; }
+    std::vector<std::uint32_t> values;
+    std::size_t next = 0;
+    result_type operator()() { return values[next++]; }
+};
+
+TEST(PortableDraws, EndsAndRejection) {
+    FixedRaw top{{0xFFFFFFFFu}}, bottom{{0x000000FFu}};
+    EXPECT_EQ(engine::random::RangeInclusive(top, 1.0f, 10.1f), 10.1f);
+    EXPECT_EQ(engine::random::RangeInclusive(bottom, 1.0f, 10.1f), 1.0f);
+    FixedRaw unit{{0xFFFFFFFFu}};
+    EXPECT_LT(engine::random::Unit(unit), 1.0f);
+    // Span 3: raw values from 2^32 - 2^32 mod 3 = 4294967295 on are drawn again.
+    FixedRaw rejected{{0xFFFFFFFFu, 7u}};
+    EXPECT_EQ(engine::random::Range(rejected, 10, 13), 11);
+    EXPECT_EQ(rejected.next, 2u);
+    FixedRaw empty{{}};
+    EXPECT_EQ(engine::random::Range(empty, 5, 5), 5) << "an empty range draws nothing";
+    EXPECT_EQ(engine::random::RangeInclusive(empty, 2.0f, 2.0f), 2.0f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/assets/AssetRefs.h"
 #include "engine/assets/Sprite.h"
 #include "engine/fx/FxJson.h"
@@ -36,8 +37,7 @@ ParticleSystem* FindByName(const GameObject& root, std::string_view name) {
 }  // namespace
 
 float ParticleSystem::Draw01() {
-    // 24 high bits: a float in [0, 1) that is the same on every platform for one seed.
-    return static_cast<float>(Engine::Current().Rng()() >> 8) * (1.0f / 16777216.0f);
+    return random::Unit(Engine::Current().Rng());
 }
 
 float ParticleSystem::DrawRange(const MinMax& range) {

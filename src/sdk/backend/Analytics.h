@@ -1,8 +1,8 @@
 #pragma once
 // Analytics: named events with typed parameters, user properties and the user id. Each is
 // appended as one JSON line to <dataDir>/backend/analytics.jsonl before the call returns (so it
-// outlives a killed process) and synced to disk within a second; events are also written to
-// the run's trace as
+// outlives a killed process), synced to disk within a second, and sent to the hosted side in
+// order (kept in the device's outbox until taken); events are also written to the run's trace as
 // {"kind":"analytics","name":…,"params":{…}} with the parameters in the order given.
 //
 // Names follow the usual analytics rules: 1–40 characters, a letter first, then letters,
@@ -58,12 +58,19 @@ public:
     // While disabled nothing is recorded.
     void SetAnalyticsCollectionEnabled(bool enabled) { m_enabled = enabled; }
 
+    // Sends the lines still in the outbox while the device is online.
+    void Send();
+
 private:
+    static constexpr std::size_t kBatchSize = 200;
     void Append(const std::string& line);
     void Sync();
 
     static constexpr std::chrono::seconds kSyncInterval{1};
 
+    detail::Core& m_core;
+    bool m_sending = false;
+    bool m_sendScheduled = false;
     std::string m_path;
     int m_fd = -1;
     bool m_enabled = true;

@@ -1,6 +1,6 @@
-#include "sdk/backend/TreeStore.h"
+#include "backend/core/TreeStore.h"
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 namespace {
 // Everything strictly below path sorts in [path + "/", path + "0"): '0' follows '/'.
@@ -75,4 +75,4 @@ void TreeStore::Insert(const LeafMap& leaves) {
             .Run();
 }
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

@@ -1,8 +1,8 @@
-#include "sdk/backend/ServerStore.h"
+#include "backend/core/ServerStore.h"
 
-#include "sdk/backend/IdToken.h"
+#include "backend/core/Crypto.h"
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 namespace {
 constexpr const char* kPasswordProvider = "password";
@@ -19,7 +19,9 @@ ServerStore::ServerStore(const std::string& backendDir)
         "CREATE TABLE IF NOT EXISTS passwords(email TEXT PRIMARY KEY, uid TEXT NOT NULL UNIQUE,"
         " hash TEXT NOT NULL) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " token TEXT NOT NULL, body TEXT NOT NULL);");
+        " token TEXT NOT NULL, body TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS analytics(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " received_at INTEGER NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);");
 }
 
 void ServerStore::ApplyWrites(const std::vector<std::pair<std::string, nlohmann::json>>& writes) {
@@ -97,6 +99,32 @@ void ServerStore::AddPassword(const std::string& email, const std::string& uid,
         .Run();
 }
 
+void ServerStore::AddAnalytics(const std::string& uid, const std::string& line) {
+    m_db.Prepare("INSERT INTO analytics(received_at, uid, line) VALUES(?1, ?2, ?3)")
+        .Bind(1, UnixNow())
+        .Bind(2, uid)
+        .Bind(3, line)
+        .Run();
+}
+
+std::vector<std::string> ServerStore::AnalyticsLines(std::int64_t limit) {
+    std::vector<std::string> lines;
+    auto s = m_db.Prepare(
+        "SELECT uid, received_at, line FROM (SELECT * FROM analytics ORDER BY id DESC LIMIT ?1)"
+        " ORDER BY id");
+    s.Bind(1, limit);
+    while (s.Step())
+        lines.push_back("{\"uid\":" + nlohmann::json(s.Text(0)).dump() +
+                        ",\"receivedAt\":" + std::to_string(s.Int(1)) + ",\"event\":" + s.Text(2) +
+                        "}");
+    return lines;
+}
+
+bool ServerStore::IsIntact() {
+    auto s = m_db.Prepare("PRAGMA quick_check");
+    return s.Step() && s.Text(0) == "ok";
+}
+
 void ServerStore::AddMessage(const std::string& token, const std::string& body) {
     m_db.Prepare("INSERT INTO messages(token, body) VALUES(?1, ?2)")
         .Bind(1, token)
@@ -115,4 +143,4 @@ std::vector<std::string> ServerStore::TakeMessages(const std::string& token) {
     return bodies;
 }
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

@@ -11,7 +11,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 class SqliteError : public std::runtime_error {
 public:
@@ -79,4 +79,4 @@ private:
     bool m_done = false;
 };
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

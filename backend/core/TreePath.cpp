@@ -1,9 +1,9 @@
-#include "sdk/backend/TreePath.h"
+#include "backend/core/TreePath.h"
 
 #include <cmath>
 #include <string>
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 namespace {
 constexpr std::size_t kMaxSegmentBytes = 768;
@@ -172,9 +172,9 @@ void SetInLeafMap(LeafMap* leaves, const std::string& path, const nlohmann::json
     Flatten(path, value, leaves);
 }
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 bool ExpandUpdate(const std::string& path, const nlohmann::json& children,
                   std::vector<std::pair<std::string, nlohmann::json>>* out, std::string* error) {
@@ -201,4 +201,4 @@ bool ExpandUpdate(const std::string& path, const nlohmann::json& children,
     return true;
 }
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "sdk/backend/Sqlite.h"
-#include "sdk/backend/TreePath.h"
+#include "backend/core/Sqlite.h"
+#include "backend/core/TreePath.h"
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 class TreeStore {
 public:
@@ -31,4 +31,4 @@ private:
     Connection& m_db;
 };
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

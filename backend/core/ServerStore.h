@@ -1,5 +1,5 @@
 #pragma once
-// The hosted side of the backend, kept in <dataDir>/backend/server.db: the JSON tree, the user
+// The hosted side's store, kept in <dir>/server.db: the JSON tree, the user
 // accounts with their sign-in methods, and push messages waiting for their device. Clients, the
 // admin API and other processes on the same data folder each open their own connection.
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/backend/Sqlite.h"
-#include "sdk/backend/TreeStore.h"
+#include "backend/core/Sqlite.h"
+#include "backend/core/TreeStore.h"
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 struct AccountRecord {
     std::string uid;
@@ -52,6 +52,14 @@ public:
     std::optional<Password> FindPassword(const std::string& email);
     void AddPassword(const std::string& email, const std::string& uid, const std::string& hash);
 
+    // Analytics lines as the devices sent them, with the user that sent them (may be empty).
+    void AddAnalytics(const std::string& uid, const std::string& line);
+    // The newest `limit` lines, oldest first, as {"uid":…,"receivedAt":…,"event":…} objects.
+    std::vector<std::string> AnalyticsLines(std::int64_t limit);
+
+    // SQLite's quick check: false when the file is damaged.
+    bool IsIntact();
+
     // Push messages addressed to a registration token.
     void AddMessage(const std::string& token, const std::string& body);
     // The waiting messages of token, oldest first, removed as they are handed over.
@@ -62,4 +70,4 @@ private:
     TreeStore m_tree;
 };
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

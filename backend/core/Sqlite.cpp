@@ -1,8 +1,8 @@
-#include "sdk/backend/Sqlite.h"
+#include "backend/core/Sqlite.h"
 
 #include <sqlite3.h>
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 namespace {
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
@@ -114,4 +114,4 @@ void Transaction::Commit() {
     m_done = true;
 }
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted

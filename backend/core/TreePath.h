@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 // Full leaf path → the leaf's JSON text.
 using LeafMap = std::map<std::string, std::string>;
@@ -41,9 +41,9 @@ nlohmann::json Unflatten(std::string_view path, const LeafMap& leaves);
 // leaves at and below path go, so do leaves at its ancestors (they become objects).
 void SetInLeafMap(LeafMap* leaves, const std::string& path, const nlohmann::json& value);
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted
 
-namespace sdk::backend::detail {
+namespace hosted {
 
 // The writes of a merge at path: one (full path, value) per child of `children`, whose keys may
 // themselves be paths ("stats/best"). False when children is not an object, a key is not a valid
@@ -51,4 +51,4 @@ namespace sdk::backend::detail {
 bool ExpandUpdate(const std::string& path, const nlohmann::json& children,
                   std::vector<std::pair<std::string, nlohmann::json>>* out, std::string* error);
 
-}  // namespace sdk::backend::detail
+}  // namespace hosted
