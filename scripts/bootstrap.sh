@@ -20,6 +20,7 @@ PACKAGES=(
     libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
     libsqlite3-dev libsodium-dev libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libfribidi-dev libharfbuzz-dev
     # art and sound pipeline, fonts
     librsvg2-bin sox fonts-dejavu-core
 )
