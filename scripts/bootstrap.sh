@@ -27,7 +27,7 @@ PACKAGES=(
     # crash reports' backtraces; clang with libc++ checks that random draws are portable
     libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # bidirectional text
-    libfribidi-dev libharfbuzz-dev
+    libfribidi-dev libharfbuzz-dev libsecret-1-dev
     # art and sound pipeline, fonts
     librsvg2-bin sox fonts-dejavu-core
 )
