@@ -147,7 +147,15 @@ void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
         // output, or is larger than it, through a scratch picture of its whole size (a
         // background stretched over the screen meant 100 MB a frame); clipped to the output it
         // stretches only what shows.
-        const SDL_FRect& d = at.dst;
+        // Within a pixel of its picture's size, a copy is made exactly that size on whole
+        // pixels: the software renderer then blends rows as they are instead of stretching.
+        SDL_FRect d = at.dst;
+        if (std::fabs(d.w - static_cast<float>(source->w)) < 1.0f &&
+            std::fabs(d.h - static_cast<float>(source->h)) < 1.0f) {
+            d = SDL_FRect{std::round(d.x + (d.w - static_cast<float>(source->w)) * 0.5f),
+                          std::round(d.y + (d.h - static_cast<float>(source->h)) * 0.5f),
+                          static_cast<float>(source->w), static_cast<float>(source->h)};
+        }
         const float x0 = std::max(d.x, 0.0f), y0 = std::max(d.y, 0.0f);
         const float x1 = std::min(d.x + d.w, static_cast<float>(m_view.outputWidth));
         const float y1 = std::min(d.y + d.h, static_cast<float>(m_view.outputHeight));
