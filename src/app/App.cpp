@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,9 @@
 namespace app {
 
 namespace {
+
+// Taken as the program starts, before main: a window run's trace counts from here.
+const auto g_processStart = std::chrono::steady_clock::now();
 
 // Set from the signal handler, read by the frame loop: the only thing the handler does.
 std::atomic<bool> g_stopRequested{false};
@@ -137,6 +141,7 @@ int RunApp(const AppOptions& options) {
         return Fail(2, "no asset manifest in '" + assetsDir + "'");
     if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
         return Fail(2, error);
+    if (!options.headless) engine::Trace::CountFrom(g_processStart);
 
     engine::RunSettings settings;
     settings.headless = options.headless;

@@ -1,8 +1,9 @@
 #include "engine/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
+#include <optional>
 
 #include "engine/Time.h"
 
@@ -11,7 +12,12 @@ namespace engine {
 namespace {
 std::FILE* g_file = nullptr;
 std::function<void(const nlohmann::ordered_json&)> g_tap;
+std::optional<std::chrono::steady_clock::time_point> g_start;
 }  // namespace
+
+void Trace::CountFrom(std::chrono::steady_clock::time_point start) {
+    g_start = start;
+}
 
 bool Trace::Open(const std::string& path, std::string* error) {
     Close();
@@ -30,24 +36,34 @@ void Trace::Close() {
     }
 }
 
-bool Trace::IsOpen() { return g_file != nullptr; }
+bool Trace::IsOpen() {
+    return g_file != nullptr;
+}
 
-bool Trace::Active() { return g_file != nullptr || static_cast<bool>(g_tap); }
+bool Trace::Active() {
+    return g_file != nullptr || static_cast<bool>(g_tap);
+}
 
-void Trace::SetTap(std::function<void(const nlohmann::ordered_json&)> tap) { g_tap = std::move(tap); }
+void Trace::SetTap(std::function<void(const nlohmann::ordered_json&)> tap) {
+    g_tap = std::move(tap);
+}
 
 void Trace::Emit(std::string_view kind, const nlohmann::ordered_json& fields) {
     if (!g_file && !g_tap) return;
     nlohmann::ordered_json line;
-    // Simulated seconds, rounded to the microsecond so lines stay short and stable.
-    line["t"] = static_cast<double>(static_cast<long long>(Time::unscaledTime() * 1e6 + 0.5)) / 1e6;
+    // Rounded to the microsecond so lines stay short and stable.
+    const double seconds =
+        g_start ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *g_start).count()
+                : Time::unscaledTime();
+    line["t"] = static_cast<double>(static_cast<long long>(seconds * 1e6 + 0.5)) / 1e6;
     line["frame"] = Time::frameCount();
     line["kind"] = kind;
     if (fields.is_object())
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     if (g_tap) g_tap(line);
     if (g_file) {
-        std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::string text =
+            line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         text.push_back('\n');
         std::fwrite(text.data(), 1, text.size(), g_file);
         std::fflush(g_file);
