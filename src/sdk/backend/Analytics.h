@@ -1,7 +1,8 @@
 #pragma once
 // Analytics: named events with typed parameters, user properties and the user id. Each is
 // appended as one JSON line to <dataDir>/backend/analytics.jsonl and synced to disk before the
-// call returns, and sent to the hosted side in order (kept in the device's outbox until taken); events are also written to the run's trace as
+// call returns, and sent to the hosted side in order (kept in the device's outbox until taken);
+// events are also written to the run's trace as
 // {"kind":"analytics","name":…,"params":{…}} with the parameters in the order given.
 //
 // Names follow the usual analytics rules: 1–40 characters, a letter first, then letters,
