@@ -19,6 +19,7 @@
 #include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "autoplay/Agent.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -235,6 +236,11 @@ int RunApp(const AppOptions& options) {
             pump->Attach();
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
+        if (options.autoplay.enabled) {
+            autoplay::AgentSettings agent = options.autoplay.agent;
+            agent.seed = settings.seed;
+            autoplay::AttachAgent(engine, agent);
+        }
         if (display) {
             engine.AddHook(engine::Engine::Phase::Render, [&](float) {
                 desktop->Track(DesktopGame::IsPlayingLevel());

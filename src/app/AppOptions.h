@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayOptions.h"
+
 namespace app {
 
 struct AppOptions {
@@ -24,6 +26,7 @@ struct AppOptions {
     bool log = false;
     std::vector<std::string> screenshots;  // "T:FILE.png", repeatable; checked by the app
     std::string assetsDir;                 // empty: the repository's assets/
+    AutoplayOptions autoplay;
 };
 
 // Parses argv into options. Returns the exit status when the program should stop at once:
