@@ -24,8 +24,8 @@ PACKAGES=(
     postgresql nginx
     # crash reports' backtraces; clang with libc++ checks that random draws are portable
     libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
-    # art and sound pipeline, fonts
-    librsvg2-bin sox fonts-dejavu-core
+    # art and sound pipeline, fonts; python3 runs the table generator and its test
+    librsvg2-bin sox fonts-dejavu-core python3
 )
 
 log() { echo "bootstrap: $*" >&2; }

@@ -23,6 +23,8 @@ namespace {
 using engine::Vector2;
 
 const char* const kTabs[4] = {"Speed", "Power", "Coin", "Clock"};
+// Seconds between two plans of where to hold the finger.
+constexpr double kReplanSeconds = 0.045;
 
 // The one button each popup is answered with, first match wins.
 struct PopupAnswer {
@@ -121,6 +123,7 @@ public:
             return;
         }
         m_planner.Reset();
+        m_planned.reset();
         if (o.flow == "ScenePlayStateLobby" || o.flow == "ScenePlayStateReadyToNextLevel") {
             if (AnswerScreens(o)) return;
             if (Shop(o)) return;
@@ -132,7 +135,11 @@ public:
         else AnswerScreens(o);
     }
 
-    void End() { m_recorder.End(m_engine.GetTime().unscaledTime); }
+    void End() {
+        m_engine.SetProfile(nullptr);
+        m_recorder.End(m_engine.GetTime().unscaledTime, m_profile);
+    }
+    engine::FrameProfile* Profile() { return &m_profile; }
 
 private:
     static bool IsPlaying(const std::string& flow) {
@@ -311,8 +318,13 @@ private:
             if (m_policy.play.standsStill) {
                 if (!m_standAt) m_standAt = cannonX;
                 target = *m_standAt;
+            } else if (!m_planned || o.time >= m_nextPlan) {
+                // A player re-decides a few times in a reaction time, not every frame.
+                m_planned = m_planner.Choose(seen, cannonX, o.time - seen.time);
+                m_nextPlan = o.time + kReplanSeconds;
+                target = *m_planned;
             } else {
-                target = m_planner.Choose(seen, cannonX, o.time - seen.time);
+                target = *m_planned;
             }
         }
         // The finger slides at most its speed in a frame.
@@ -355,6 +367,9 @@ private:
     int m_shopTaps = 0;
     std::optional<float> m_fingerX;
     std::optional<float> m_standAt;
+    std::optional<float> m_planned;
+    double m_nextPlan = 0;
+    engine::FrameProfile m_profile;
 };
 
 bool ParseInt(std::string_view text, long long* out) {
@@ -433,6 +448,7 @@ bool ValidateAgentSettings(const AgentSettings& settings, std::string* error) {
 
 void AttachAgent(engine::Engine& engine, const AgentSettings& settings) {
     auto agent = std::make_shared<Agent>(engine, settings);
+    if (!settings.reportPath.empty()) engine.SetProfile(agent->Profile());
     engine.AddHook(engine::Engine::Phase::Input, [agent](float) { agent->Frame(); });
     engine.AddShutdownHook([agent] { agent->End(); });
 }
