@@ -294,8 +294,15 @@ private:
 
     void StartLevel(const Observation& o) {
         // A touch on the field starts the level; the finger stays down and play takes over.
+        // The field is the start area's (a screen over all of it) where one shows, else a row
+        // the interface leaves free.
         if (o.time < m_nextTap) return;
-        const Vector2 at = Pixels(0.5f, m_freeRow < 0 ? 0.75f : m_freeRow);
+        Vector2 at = Pixels(0.5f, m_freeRow < 0 ? 0.75f : m_freeRow);
+        if (const ScreenView* area = o.Screen("Swipe"); area && !area->buttons.empty()) {
+            const ButtonView& b = area->buttons.front();
+            if (!b.reachable) return;
+            at = FromTopLeft(b.CentreX(), b.CentreY());
+        }
         if (m_down) {
             // A press that started nothing (the field was not ready for it) is let go and
             // tried again.
