@@ -28,8 +28,8 @@ PACKAGES=(
     libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # bidirectional text
     libfribidi-dev libharfbuzz-dev
-    # art and sound pipeline, fonts
-    librsvg2-bin sox fonts-dejavu-core
+    # art and sound pipeline, fonts; python3 runs the table generator and its test
+    librsvg2-bin sox fonts-dejavu-core python3
 )
 
 # Word splitting is wanted: both are lists of plain words.
