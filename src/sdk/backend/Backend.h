@@ -10,6 +10,7 @@
 //
 // Start as a vendor SDK is started: run the dependency check, and on Available create the
 // backend. Every asynchronous answer arrives on the main thread during a later frame.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,16 @@ public:
     // error, database reads answer from the local copy and writes wait in the local queue.
     void SetNetworkReachable(bool reachable);
     bool IsNetworkReachable() const;
+
+    // For tests and tools. Blocks until every call to the server made so far has its answer
+    // queued for the main thread (they run during the next frame), or until `timeout`.
+    bool WaitIdle(std::chrono::milliseconds timeout);
+    // Blocks until the server reports a change this client has not caught up with yet (it does
+    // during the next frame), or until `timeout`; true when there is one.
+    bool WaitForServerChange(std::chrono::milliseconds timeout);
+    // WaitIdle for every backend client of the process; headless runs call it before each frame
+    // so that their frames do not depend on how fast the server answers.
+    static bool WaitAllIdle(std::chrono::milliseconds timeout);
 
 private:
     explicit Backend(std::shared_ptr<detail::Core> core);

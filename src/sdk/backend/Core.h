@@ -41,6 +41,8 @@ struct Core : std::enable_shared_from_this<Core> {
     engine::Engine* engine = nullptr;
     int hookId = 0;
     std::int64_t serverVersion = 0;
+    static constexpr int kRetryFrames = 30;
+    int framesSinceRetry = 0;
 
     // Runs fn on the main thread during a later frame while the backend lives; `gone` runs
     // instead when it has been destroyed by then (to cancel the caller's task).

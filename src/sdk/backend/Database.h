@@ -28,7 +28,7 @@ namespace sdk::backend {
 namespace detail {
 struct Core;
 struct HostedReply;
-}
+}  // namespace detail
 
 // Error codes of failed database tasks and listener events (TaskError::code).
 enum class DatabaseError : int {
@@ -130,6 +130,10 @@ public:
     std::size_t PendingWriteCount() const { return m_pending.size(); }
 
     void RemoveValueListener(ListenerId id) { m_listeners.erase(id); }
+    // Sends the queue again when it waits with nothing in flight (the server was out of reach).
+    void RetryStalled() {
+        if (!m_pending.empty() && m_flushing == 0) ScheduleSync(false);
+    }
 
 private:
     friend class DatabaseReference;
@@ -176,9 +180,9 @@ private:
     ListenerId m_nextListener = 0;
     bool m_syncScheduled = false;
     bool m_refreshNeeded = false;
-    int m_flushing = 0;     // writes sent and not yet answered
+    int m_flushing = 0;           // writes sent and not yet answered
     bool m_flushStalled = false;  // the last write could not reach the hosted side
-    int m_refreshing = 0;   // refreshes sent and not yet answered
+    int m_refreshing = 0;         // refreshes sent and not yet answered
 };
 
 }  // namespace sdk::backend

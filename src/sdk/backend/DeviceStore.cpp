@@ -39,7 +39,7 @@ std::set<std::string> DeviceStore::LoadSyncedRegions() {
 }
 
 void DeviceStore::StoreRegion(const std::string& path, const LeafMap& leaves) {
-    Transaction t(m_db);
+    SqliteTransaction t(m_db);
     m_cache.ReplaceRegion(path, leaves);
     m_db.Prepare("INSERT OR IGNORE INTO synced(path) VALUES(?1)").Bind(1, path).Run();
     t.Commit();

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/Log.h"
@@ -28,6 +29,12 @@ std::string HostedReply::Message() const {
 }
 
 namespace {
+
+class RemoteLink;
+
+// Every remote link of the process, for WaitAllLinksIdle.
+std::mutex g_linksMutex;
+std::set<RemoteLink*> g_links;
 
 class EmbeddedLink final : public HostedLink {
 public:
@@ -59,17 +66,25 @@ public:
         while (!m_base.empty() && m_base.back() == '/') m_base.pop_back();
         m_worker = std::thread([this] { RunRequests(); });
         m_events = std::thread([this] { RunEvents(); });
+        std::lock_guard lock(g_linksMutex);
+        g_links.insert(this);
     }
 
     ~RemoteLink() override {
+        {
+            std::lock_guard lock(g_linksMutex);
+            g_links.erase(this);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
         m_alive->store(false);
         m_wake.notify_all();
+        if (m_multi) curl_multi_wakeup(m_multi);
         m_worker.join();
         m_events.join();
+        if (m_multi) curl_multi_cleanup(m_multi);
     }
 
     void Call(const std::string& op, const std::string& bearer, nlohmann::json body,
@@ -82,6 +97,16 @@ public:
     }
 
     std::int64_t ChangeVersion() override { return m_version.load(); }
+
+    bool WaitIdle(std::chrono::milliseconds timeout) override {
+        std::unique_lock lock(m_mutex);
+        return m_idle.wait_for(lock, timeout, [&] { return m_queue.empty() && !m_busy; });
+    }
+
+    bool WaitForChange(std::int64_t known, std::chrono::milliseconds timeout) override {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_version.load() != known; });
+    }
 
 private:
     struct Request {
@@ -101,11 +126,17 @@ private:
                 if (m_stopping) break;
                 request = std::move(m_queue.front());
                 m_queue.pop_front();
+                m_busy = true;
             }
             HostedReply reply = Send(curl, request);
             PostToMainThread([alive = m_alive, done = std::move(request.done), reply] {
                 if (alive->load() && done) done(reply);
             });
+            {
+                std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_idle.notify_all();
         }
         curl_easy_cleanup(curl);
     }
@@ -156,34 +187,37 @@ private:
             stream->pending.erase(0, eol + 1);
             if (line.rfind("data:", 0) == 0) {
                 try {
-                    stream->self->m_version.store(std::stoll(line.substr(5)));
+                    const std::int64_t version = std::stoll(line.substr(5));
+                    std::lock_guard lock(stream->self->m_mutex);
+                    stream->self->m_version.store(version);
                 } catch (const std::exception&) {
                     // Not a counter: ignored.
                 }
+                stream->self->m_changed.notify_all();
             }
         }
         return size * count;
     }
 
-    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<RemoteLink*>(user)->m_alive->load() ? 0 : 1;
-    }
-
     void RunEvents() {
         CURL* curl = curl_easy_init();
         const std::string url = m_base + "/v1/events";
-        while (m_alive->load() && curl) {
+        while (m_alive->load() && curl && m_multi) {
             EventStream stream{this, {}};
             curl_easy_reset(curl);
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnEvents);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &stream);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
             curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_perform(curl);
+            // The multi interface lets the destructor wake the wait at once.
+            curl_multi_add_handle(m_multi, curl);
+            int running = 1;
+            while (running && m_alive->load()) {
+                curl_multi_perform(m_multi, &running);
+                if (running) curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+            }
+            curl_multi_remove_handle(m_multi, curl);
             // A dropped stream is opened again after a pause; any change missed meanwhile shows
             // in the counter the new stream starts with.
             std::unique_lock lock(m_mutex);
@@ -193,17 +227,28 @@ private:
     }
 
     std::string m_base;
+    CURLM* m_multi = curl_multi_init();
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::atomic<std::int64_t> m_version{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::condition_variable m_changed;
     std::deque<Request> m_queue;
+    bool m_busy = false;
     bool m_stopping = false;
     std::thread m_worker;
     std::thread m_events;
 };
 
 }  // namespace
+
+bool WaitAllLinksIdle(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(g_linksMutex);
+    bool idle = true;
+    for (RemoteLink* link : g_links) idle = link->WaitIdle(timeout) && idle;
+    return idle;
+}
 
 std::unique_ptr<HostedLink> MakeEmbeddedLink(const hosted::ServiceOptions& options,
                                              std::string* error) {

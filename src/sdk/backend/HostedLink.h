@@ -2,6 +2,7 @@
 // The client's way to the hosted side: the game-backend server over HTTP when an address is
 // given, otherwise the same request handler (backend/core/Service.h) run inside this process.
 // Either way every answer reaches its callback on the main thread, in the order asked.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +36,19 @@ public:
     virtual std::int64_t ChangeVersion() = 0;
     // The running handler when embedded; none for a remote server.
     virtual hosted::Service* Embedded() { return nullptr; }
+    // Blocks until every call made so far has its answer queued for the main thread, or until
+    // `timeout`; true when nothing is left in flight.
+    virtual bool WaitIdle(std::chrono::milliseconds) { return true; }
+    // Blocks until the change counter differs from `known`, or until `timeout`; true when it does.
+    virtual bool WaitForChange(std::int64_t known, std::chrono::milliseconds) {
+        return ChangeVersion() != known;
+    }
 };
+
+// Blocks until every remote link of the process is idle (see WaitIdle), or until `timeout`;
+// headless runs call it before each simulated frame so their frames do not depend on how fast
+// the server answers.
+bool WaitAllLinksIdle(std::chrono::milliseconds timeout);
 
 // None, with the reason in *error, when the handler can't start.
 std::unique_ptr<HostedLink> MakeEmbeddedLink(const hosted::ServiceOptions& options,
