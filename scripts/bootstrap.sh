@@ -20,8 +20,8 @@ PACKAGES=(
     # event-driven HTTP servers (Boost.Beast over Asio)
     libboost-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    # crash reports' backtraces; clang with libc++ checks that random draws are portable
-    libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
+    # replays (zlib), crash reports' backtraces; clang with libc++ checks portable random draws
+    zlib1g-dev libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # art and sound pipeline, fonts
     librsvg2-bin sox fonts-dejavu-core
 )

@@ -18,6 +18,7 @@
 #include "app/DataFolderLock.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "app/replay/ReplayRun.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -102,7 +103,10 @@ private:
 
 }  // namespace
 
-int RunApp(const AppOptions& options) {
+int RunApp(const AppOptions& given) {
+    ReplayRun replay;  // records this run, or plays a recorded one with its options
+    if (auto stop = replay.Prepare(given)) return *stop;
+    const AppOptions& options = replay.Options();
     if (options.log) engine::Log::SetEnabled(true);
 
     // Bad input is refused before anything starts.
@@ -199,6 +203,7 @@ int RunApp(const AppOptions& options) {
     int status = 0;
     {
         engine::Engine engine(engineOptions);
+        replay.Begin(engine);
         engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
         // The collision matrix belongs to this engine's world.
         IgnoreBattleLayerCollisions();
@@ -206,7 +211,7 @@ int RunApp(const AppOptions& options) {
         // Input hooks run in adding order: live events first, then the script's, so a script
         // acts on the state the player left.
         std::optional<EventPump> pump;
-        if (display) {
+        if (display && !replay.Playing()) {
             pump.emplace(engine, display->Window());
             pump->Attach();
         }
@@ -257,6 +262,7 @@ int RunApp(const AppOptions& options) {
         } catch (const std::exception& e) {
             status = Fail(1, std::string("stopped by an error: ") + e.what());
         }
+        status = replay.End(engine, status);
         engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
         engine::Trace::Close();
     }

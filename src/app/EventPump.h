@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "engine/Engine.h"
+#include "engine/replay/Tape.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ public:
     }
 
     void Pump() {
+        engine::replay::Tape::InputSource source;  // what the player did, for the replay
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
     }

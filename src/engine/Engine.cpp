@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -57,6 +58,8 @@ void Engine::SetScreenSize(int width, int height) {
                                        static_cast<float>(m_screenHeight)};
     m_screenWidth = width;
     m_screenHeight = height;
+    replay::Tape::NoteInput(replay::Tape::InputKind::Size,
+                            {static_cast<float>(width), static_cast<float>(height)});
     if (fullSafe) m_safeArea = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
@@ -92,15 +95,19 @@ void Engine::RunHooks(Phase phase, float dt) {
 void Engine::SetApplicationPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
+    replay::Tape::NoteInput(paused ? replay::Tape::InputKind::Pause : replay::Tape::InputKind::Resume);
+    replay::Tape::Reaction reaction;
     m_scene->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::RunFrame(double rawDelta) {
     TimeState& t = m_time;
     ++t.frameCount;
+    rawDelta = replay::Tape::FrameDelta(t.frameCount, rawDelta);
 
     // 1. Input and completions from worker threads.
     m_input.BeginFrame();
+    replay::Tape::ApplyInputs();
     RunHooks(Phase::Input, 0.0f);
     m_queue.Drain();
     RunHooks(Phase::Events, 0.0f);

@@ -17,6 +17,12 @@ public:
     // Someone is listening (a file or a tap): callers can skip building lines otherwise.
     static bool Active();
     static void Emit(std::string_view kind, const nlohmann::ordered_json& fields = {});
+    // Keeps the last `count` lines in memory (for crash reports), with or without a file; lines
+    // longer than a slot are cut and end in "…".
+    static void KeepRecent(std::size_t count);
+    // Writes the kept lines, oldest first, to the file descriptor with write(2) alone, so a
+    // signal handler may call it.
+    static void WriteRecent(int fd);
     // For tests: every emitted line is also handed here.
     static void SetTap(std::function<void(const nlohmann::ordered_json&)> tap);
 };
