@@ -1,14 +1,11 @@
 #pragma once
-// The inbox's storage: one SQLite database in the data folder (WAL, synchronous FULL, so every
-// answered change survives a crash or a power cut). Every statement is prepared with bound
-// parameters; no SQL text is ever built from input.
-//
-// Thread-safe: each calling thread leases a connection of its own from a small pool, and what
-// must be atomic (a consume) runs in one IMMEDIATE transaction, so several threads and several
-// processes (the server and the operator's commands) can use the same folder at once.
+// The inbox's storage. Two kinds behind one interface: SQLite in the data folder (the default,
+// one machine) and PostgreSQL (several service instances over one database). Both keep every
+// answered change across a crash, build no SQL text from input (bound parameters only), and
+// grant a consume at most once per player and post however many threads, processes and
+// instances ask at once.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,11 +14,8 @@
 
 namespace service {
 
-namespace detail {
-class Connection;
-}
-
-// A storage failure; `busy` when the database stayed locked longer than the busy time-out.
+// A storage failure; `busy` when trying again later may succeed (a lock held too long, a lost
+// database connection).
 class StoreError : public std::runtime_error {
 public:
     StoreError(const std::string& what, bool busy) : std::runtime_error(what), busy(busy) {}
@@ -35,45 +29,41 @@ struct ListedPost {
     std::int64_t consumedBy = 0;  // how many users consumed it
 };
 
+// Thread-safe: every method may be called from several threads at once.
 class InboxStore {
 public:
-    static constexpr const char* kFileName = "inbox.db";
-
-    // Opens (creating the folder and the database when missing) DIR/inbox.db. Throws StoreError.
-    explicit InboxStore(const std::string& dataDir);
-    ~InboxStore();
-    InboxStore(const InboxStore&) = delete;
-    InboxStore& operator=(const InboxStore&) = delete;
+    virtual ~InboxStore() = default;
 
     // Stores a new post (its postId, createdAt are set here) and returns it as stored.
-    Post Add(Post post);
+    virtual Post Add(Post post) = 0;
 
     // All-users posts whose window holds `now` and that `uid` has not consumed, oldest first.
-    std::vector<Post> AllUsersPosts(const std::string& uid, std::int64_t now);
+    virtual std::vector<Post> AllUsersPosts(const std::string& uid, std::int64_t now) = 0;
     // The posts addressed to `uid` that it has not consumed, oldest first.
-    std::vector<Post> UserPosts(const std::string& uid);
+    virtual std::vector<Post> UserPosts(const std::string& uid) = 0;
 
-    // Grants the post to `uid` at most once, however many consume it at the same time.
-    // An all-users post can be consumed only inside its window.
-    ConsumeResult ConsumeAllUsersPost(const std::string& uid, const std::string& postId,
-                                      std::int64_t now);
-    ConsumeResult ConsumeUserPost(const std::string& uid, const std::string& postId,
-                                  std::int64_t now);
+    // Grants the post to `uid` at most once. An all-users post can be consumed only inside its
+    // window.
+    virtual ConsumeResult ConsumeAllUsersPost(const std::string& uid, const std::string& postId,
+                                              std::int64_t now) = 0;
+    virtual ConsumeResult ConsumeUserPost(const std::string& uid, const std::string& postId,
+                                          std::int64_t now) = 0;
 
-    std::vector<ListedPost> List();
-
-private:
-    class Lease;
-    Lease Acquire();
-    ConsumeResult Consume(Audience audience, const std::string& uid, const std::string& postId,
-                          std::int64_t now);
-
-    std::string m_path;
-    std::mutex m_mutex;
-    // Writers of this process take turns here rather than in SQLite's busy handler, which
-    // backs off by sleeping; other processes still meet them at the database lock.
-    std::mutex m_writer;
-    std::vector<std::unique_ptr<detail::Connection>> m_idle;
+    // Every post, oldest first.
+    virtual std::vector<ListedPost> List() = 0;
 };
+
+// Where the inbox lives: `databaseUrl` ("postgresql://…" or "postgres://…") when given, else
+// DIR/inbox.db. Opens (creating what is missing) or throws StoreError. `warn` receives notes
+// for the operator (a damaged database moved aside).
+std::unique_ptr<InboxStore> OpenInboxStore(const std::string& dataDir,
+                                           const std::string& databaseUrl,
+                                           void (*warn)(const std::string&) = nullptr);
+
+// Whether the text names a PostgreSQL database.
+bool IsPostgresUrl(const std::string& url);
+
+// A new random post id: 16 hex digits.
+std::string NewPostId();
 
 }  // namespace service

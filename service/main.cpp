@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BackendSignal.h"
 #include "CountryTable.h"
 #include "InboxStore.h"
 #include "PacificTime.h"
@@ -79,12 +80,35 @@ std::string Printable(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// Where the inbox is: DIR/inbox.db, or a PostgreSQL database.
+struct Storage {
+    std::string dataDir;
+    std::string database;
+};
+
+// Why the storage options can't be used, if they can't.
+std::optional<std::string> StorageProblem(const Storage& s) {
+    if (!s.database.empty() && !IsPostgresUrl(s.database))
+        return "--database: expected a postgresql:// URL";
+    if (s.database.empty() && s.dataDir.empty()) return "--data-dir DIR (or --database URL) is required";
+    return std::nullopt;
+}
+
+void Warn(const std::string& line) {
+    std::cerr << "game-service: " << line << "\n";
+}
+
+std::unique_ptr<InboxStore> Open(const Storage& s) {
+    return OpenInboxStore(s.dataDir, s.database, Warn);
+}
+
 struct ServeArgs {
     std::string listen;
-    std::string dataDir;
+    Storage storage;
     std::string country = "US";
     std::string countryTable;
     bool trustProxy = false;
+    int threads = 0;
 };
 
 int Serve(const ServeArgs& a) {
@@ -92,16 +116,16 @@ int Serve(const ServeArgs& a) {
     int port = 0;
     if (a.listen.empty()) return Usage("--listen HOST:PORT is required");
     if (!SplitListen(a.listen, &host, &port)) return Usage("--listen: expected HOST:PORT");
-    if (a.dataDir.empty()) return Usage("--data-dir DIR is required");
+    if (auto problem = StorageProblem(a.storage)) return Usage(*problem);
     auto country = NormalizeCountryCode(a.country);
     if (!country) return Usage("--country: expected a two-letter country code");
     CountryTable table;
     if (!a.countryTable.empty() && !LoadCountries(a.countryTable, table))
         return Usage("--country-table: cannot read " + a.countryTable);
 
-    std::optional<InboxStore> store;
+    std::unique_ptr<InboxStore> store;
     try {
-        store.emplace(a.dataDir);
+        store = Open(a.storage);
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -110,8 +134,9 @@ int Serve(const ServeArgs& a) {
     ServiceConfig config;
     config.defaultCountry = *country;
     config.countries = a.countryTable.empty() ? nullptr : &table;
-    config.store = &*store;
+    config.store = store.get();
     config.trustProxy = a.trustProxy;
+    config.threads = a.threads;
     GameService svc(config);
 
     int bound = svc.Bind(host, port);
@@ -132,7 +157,7 @@ int Serve(const ServeArgs& a) {
 }
 
 struct PostArgs {
-    std::string dataDir;
+    Storage storage;
     bool all = false;
     std::string uid;
     std::string title;
@@ -141,10 +166,12 @@ struct PostArgs {
     std::string start;
     std::string end;
     std::string items;
+    BackendSignal backend;  // set: a --user post also signals the player's running game
 };
 
 int AddPost(const PostArgs& a, bool hasUser) {
     if (a.all == hasUser) return Usage("post: give exactly one of --all and --user UID");
+    if (auto problem = StorageProblem(a.storage)) return Usage("post: " + *problem);
     Post post;
     post.audience = a.all ? Audience::All : Audience::User;
     if (hasUser) {
@@ -175,8 +202,18 @@ int AddPost(const PostArgs& a, bool hasUser) {
     post.items = std::move(*items);
     if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
     try {
-        InboxStore store(a.dataDir);
-        std::cout << Printable(Describe(store.Add(std::move(post)))) << std::endl;
+        std::unique_ptr<InboxStore> store = Open(a.storage);
+        const Post stored = store->Add(std::move(post));
+        std::cout << Printable(Describe(stored)) << std::endl;
+        if (hasUser && !a.backend.url.empty()) {
+            std::string why;
+            if (!SignalInbox(a.backend, stored.uid, stored.postId, &why)) {
+                std::cerr << "game-service: the post is stored, but the player's game was not "
+                             "told: "
+                          << why << "\n";
+                return 1;
+            }
+        }
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -184,10 +221,11 @@ int AddPost(const PostArgs& a, bool hasUser) {
     return 0;
 }
 
-int ListPosts(const std::string& dataDir) {
+int ListPosts(const Storage& storage) {
+    if (auto problem = StorageProblem(storage)) return Usage("list: " + *problem);
     try {
-        InboxStore store(dataDir);
-        for (const ListedPost& l : store.List()) {
+        std::unique_ptr<InboxStore> store = Open(storage);
+        for (const ListedPost& l : store->List()) {
             nlohmann::ordered_json j = Describe(l.post);
             j["consumedBy"] = l.consumedBy;
             std::cout << Printable(j) << "\n";
@@ -226,15 +264,21 @@ int main(int argc, char** argv) {
 
     ServeArgs serve;
     app.add_option("--listen", serve.listen, "HOST:PORT to serve on; port 0 takes a free port");
-    app.add_option("--data-dir", serve.dataDir, "folder of the inbox database, made when missing");
+    app.add_option("--data-dir", serve.storage.dataDir,
+                   "folder of the inbox database, made when missing");
+    app.add_option("--database", serve.storage.database,
+                   "postgresql://... URL: keep the inbox there instead (several instances)");
     app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
     app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+    app.add_option("--threads", serve.threads, "threads answering requests (default: one per core)")
+        ->check(CLI::Range(0, 256));
     app.add_flag("--trust-proxy", serve.trustProxy,
                  "take callers' addresses from X-Real-IP/X-Forwarded-For of a proxy on loopback");
 
     PostArgs post;
     CLI::App* postCmd = app.add_subcommand("post", "add a post to the inbox");
-    postCmd->add_option("--data-dir", post.dataDir, "the service's data folder")->required();
+    postCmd->add_option("--data-dir", post.storage.dataDir, "the service's data folder");
+    postCmd->add_option("--database", post.storage.database, "the service's PostgreSQL URL");
     CLI::Option* allOpt = postCmd->add_flag("--all", post.all, "a post for every player");
     CLI::Option* userOpt = postCmd->add_option("--user", post.uid, "a post for this player's uid");
     allOpt->excludes(userOpt);
@@ -246,10 +290,18 @@ int main(int argc, char** argv) {
     postCmd->add_option("--end", post.end, "--all: shown until, exclusive");
     postCmd->add_option("--items", post.items, "JSON array of {\"type\",\"val\",\"amount\"}")
         ->required();
+    CLI::Option* backendUrl = postCmd->add_option(
+        "--backend-url", post.backend.url, "--user: game-backend to tell the player's game through");
+    CLI::Option* backendKey = postCmd->add_option("--backend-admin-key-file",
+                                                  post.backend.adminKeyFile,
+                                                  "file holding game-backend's admin credential");
+    backendUrl->needs(backendKey);
+    backendKey->needs(backendUrl);
 
-    std::string listDir;
+    Storage listStorage;
     CLI::App* listCmd = app.add_subcommand("list", "print every post, one JSON object a line");
-    listCmd->add_option("--data-dir", listDir, "the service's data folder")->required();
+    listCmd->add_option("--data-dir", listStorage.dataDir, "the service's data folder");
+    listCmd->add_option("--database", listStorage.database, "the service's PostgreSQL URL");
 
     ServeArgs lookup;
     std::vector<std::string> addresses;
@@ -269,7 +321,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (postCmd->parsed()) return AddPost(post, userOpt->count() > 0);
-    if (listCmd->parsed()) return ListPosts(listDir);
+    if (listCmd->parsed()) return ListPosts(listStorage);
     if (lookupCmd->parsed()) return Lookup(lookup, addresses);
     return Serve(serve);
 }

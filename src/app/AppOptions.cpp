@@ -104,6 +104,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     cli.add_option("--service-url", options.serviceUrl,
                    "Base URL of the game-service (none: requests fail, the game falls back)")
         ->type_name("URL");
+    cli.add_option("--backend-url", options.backendUrl,
+                   "Base URL of the game-backend (none: the backend runs inside the game)")
+        ->type_name("URL");
     cli.add_option("--script", options.scriptPath, "Timed pointer and key input (JSON list)")
         ->type_name("FILE");
     cli.add_option("--trace", options.tracePath, "Write what happened as JSON lines to FILE")
@@ -121,6 +124,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
                    "Play a recorded run back (headless with --headless, else in a window)")
         ->type_name("FILE")
         ->excludes(record);
+    AddAutoplayOptions(cli, options.autoplay);
 
     try {
         cli.parse(argc, argv);
@@ -132,9 +136,14 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     }
 
     if (!windowSize.empty()) ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
+    options.windowSizeGiven = !windowSize.empty();
     std::uint64_t n = 0;
     if (!frames.empty() && ParseDecimal(frames, n)) options.frames = n;
     if (!seed.empty() && ParseDecimal(seed, n)) options.seed = n;
+    if (std::string why; !FinishAutoplayOptions(options.autoplay, &why)) {
+        std::fprintf(stderr, "game: %s\n", OneLine(why).c_str());
+        return 2;
+    }
     if (options.dataDir.empty()) {
         options.dataDir = DefaultDataDir();
         if (options.dataDir.empty()) {

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
@@ -15,8 +17,12 @@ Engine* g_current = nullptr;
 }
 
 namespace detail {
-std::uint64_t RoutineFrame() { return g_current ? g_current->GetTime().frameCount : 0; }
-double RoutineTime() { return g_current ? g_current->GetTime().time : 0.0; }
+std::uint64_t RoutineFrame() {
+    return g_current ? g_current->GetTime().frameCount : 0;
+}
+double RoutineTime() {
+    return g_current ? g_current->GetTime().time : 0.0;
+}
 void RoutineFailed(const std::string& name, const std::string& what) {
     Log::Error("[Routine] " + (name.empty() ? std::string("routine") : name) +
                " ended by an exception: " + what);
@@ -51,7 +57,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-Engine* Engine::TryCurrent() { return g_current; }
+Engine* Engine::TryCurrent() {
+    return g_current;
+}
 
 void Engine::SetScreenSize(int width, int height) {
     bool fullSafe = m_safeArea == Rect{0, 0, static_cast<float>(m_screenWidth),
@@ -88,8 +96,7 @@ void Engine::RunHooks(Phase phase, float dt) {
         auto fn = m_hooks[i].fn;  // the vector may grow while it runs
         fn(dt);
     }
-    if (--m_hookDepth == 0)
-        std::erase_if(m_hooks, [](const HookEntry& h) { return h.removed; });
+    if (--m_hookDepth == 0) std::erase_if(m_hooks, [](const HookEntry& h) { return h.removed; });
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -104,11 +111,22 @@ void Engine::RunFrame(double rawDelta) {
     TimeState& t = m_time;
     ++t.frameCount;
     rawDelta = replay::Tape::FrameDelta(t.frameCount, rawDelta);
+    // Without a profile the clock is never read.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark;
+    auto lap = [&](double FrameProfile::*part) {
+        if (!m_profile) return;
+        const Clock::time_point now = Clock::now();
+        if (part) m_profile->*part += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
+    lap(nullptr);
 
     // 1. Input and completions from worker threads.
     m_input.BeginFrame();
     replay::Tape::ApplyInputs();
     RunHooks(Phase::Input, 0.0f);
+    lap(&FrameProfile::input);
     m_queue.Drain();
     RunHooks(Phase::Events, 0.0f);
 
@@ -122,15 +140,20 @@ void Engine::RunFrame(double rawDelta) {
 
     // 2. Fixed steps: as many whole steps as the scaled time allows (none at scale 0).
     Scene& scene = *m_scene;
+    lap(nullptr);
     scene.RunPendingStarts();
     const double step = static_cast<double>(t.fixedDeltaTime);
     if (step > 0) {
         while (t.fixedTime + step <= t.time + 1e-9) {
             t.fixedTime += step;
             t.inFixedTimeStep = true;
+            if (fixedStepProbe) fixedStepProbe(true);
             scene.RunFixedUpdate(t.fixedDeltaTime);
+            lap(&FrameProfile::logic);
             m_physics->Step(t.fixedDeltaTime);
+            lap(&FrameProfile::physics);
             m_physics->DeliverContacts();
+            if (fixedStepProbe) fixedStepProbe(false);
             t.inFixedTimeStep = false;
             scene.RunPendingStarts();
         }
@@ -144,6 +167,7 @@ void Engine::RunFrame(double rawDelta) {
     // 4. Routines, then tweens and clips.
     scene.RunRoutines(t.frameCount, t.time);
     RunHooks(Phase::Late, t.deltaTime);
+    lap(&FrameProfile::logic);
 
     // 5. Deferred destruction, then drawing.
     scene.FlushDestroyed();
@@ -152,23 +176,41 @@ void Engine::RunFrame(double rawDelta) {
 
 // --- Time: static access to the running engine ---
 namespace {
-TimeState& T() { return Engine::Current().GetTime(); }
+TimeState& T() {
+    return Engine::Current().GetTime();
+}
 }  // namespace
 
-float Time::deltaTime() { return T().inFixedTimeStep ? T().fixedDeltaTime : T().deltaTime; }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::deltaTime() {
+    return T().inFixedTimeStep ? T().fixedDeltaTime : T().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return T().unscaledDeltaTime;
+}
+float Time::fixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float seconds) {
     if (seconds > 0) T().fixedDeltaTime = seconds;
 }
-float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { T().timeScale = scale < 0 ? 0.0f : scale; }
-float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
+float Time::timeScale() {
+    return T().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    T().timeScale = scale < 0 ? 0.0f : scale;
+}
+float Time::maximumDeltaTime() {
+    return T().maximumDeltaTime;
+}
 void Time::SetMaximumDeltaTime(float seconds) {
     if (seconds > 0) T().maximumDeltaTime = seconds;
 }
-double Time::time() { return T().inFixedTimeStep ? T().fixedTime : T().time; }
-double Time::fixedTime() { return T().fixedTime; }
+double Time::time() {
+    return T().inFixedTimeStep ? T().fixedTime : T().time;
+}
+double Time::fixedTime() {
+    return T().fixedTime;
+}
 double Time::unscaledTime() {
     Engine* e = Engine::TryCurrent();
     return e ? e->GetTime().unscaledTime : 0.0;
@@ -177,6 +219,8 @@ std::uint64_t Time::frameCount() {
     Engine* e = Engine::TryCurrent();
     return e ? e->GetTime().frameCount : 0;
 }
-bool Time::inFixedTimeStep() { return T().inFixedTimeStep; }
+bool Time::inFixedTimeStep() {
+    return T().inFixedTimeStep;
+}
 
 }  // namespace engine

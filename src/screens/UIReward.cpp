@@ -252,11 +252,13 @@ void UIReward::LayOutItems() {
     for (engine::GameObject* slot : {goCoin, goExtraLife})
         if (slot && slot->activeSelf())
             if (auto* rect = slot->GetComponent<engine::RectTransform>()) slots.push_back(rect);
-    // Centred on the row, each slot as wide as it was drawn.
+    // Centred on the row, each slot as wide as it was drawn, kSlotGap apart so that a long
+    // amount never runs into the next icon.
+    constexpr float kSlotGap = 40.0f;
     const float count = static_cast<float>(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        const float width = slots[i]->sizeDelta().x;
-        slots[i]->SetAnchoredPosition({(static_cast<float>(i) - (count - 1.0f) / 2.0f) * width,
+        const float step = slots[i]->sizeDelta().x + kSlotGap;
+        slots[i]->SetAnchoredPosition({(static_cast<float>(i) - (count - 1.0f) / 2.0f) * step,
                                        slots[i]->anchoredPosition().y});
     }
 }

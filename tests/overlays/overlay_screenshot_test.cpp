@@ -9,6 +9,7 @@
 
 #include "OverlaysFixture.h"
 #include "screens/MenuType.h"
+#include "screens/UICoinLife.h"
 #include "screens/UIType.h"
 #include "support/ScreenPicture.h"
 
@@ -40,8 +41,12 @@ TEST_F(OverlayScreenshotTest, LobbyOverlays) {
     manager->Title.Show();
     manager->Menu.Show(MenuType::Lobby);
     manager->Top.Show(UIType::Lobby);
+    GameInfo::SetGold(421270000);
+    manager->CoinLife.GetComponent<UICoinLife>()->RefreshForCoin();
     Seconds(5.5);  // the start hint has grown in
     picture.Shoot("lobby_overlays");
+    // The balance stays on one line in the bar ("421.27m").
+    ScreenPicture::ExpectOneLineInBox(Part(manager->CoinLife, "Coin/Text"));
 
     // The menu's buttons sit in the upper corners, options left and the shop buttons right.
     const engine::Vector2 option = Centre(manager->Menu, "Lobby/Button_Option");

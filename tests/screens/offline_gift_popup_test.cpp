@@ -580,14 +580,15 @@ TEST_F(OfflineGiftScreenshotTest, GiftsOfCoinsAndOfACannon) {
     ASSERT_GT(service.Port(), 0);
     service.AddPost({"--user", kUid}, "Cannon", R"([{"type":"cannon","val":"5"}])");
     service.AddPost({"--user", kUid}, "Coins and lives",
-                    R"([{"type":"coin","val":"","amount":500},)"
+                    R"([{"type":"coin","val":"","amount":100000},)"
                     R"({"type":"extralife","val":"","amount":2}])");
     FetchInbox(service);
     manager->SearchingForEventPopupOpen(EventPopupType::Reward, false, Finished());
     WaitForGift();
     picture.Shoot("reward_coins");
-    EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/Coin/Text_Amount"), "+500");
+    EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/Coin/Text_Amount"), "+100000");
     EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/ExtraLife/Text_Amount"), "+2");
+    ScreenPicture::ExpectOneLineInBox(Part(manager->Reward, "Panel/Items/Coin/Text_Amount"));
     // The coin icon drawn left of the middle, the heart right of it.
     const SDL_Color coin = AtCentreOf(manager->Reward, "Panel/Items/Coin/Icon");
     const SDL_Color heart = AtCentreOf(manager->Reward, "Panel/Items/ExtraLife/Icon");

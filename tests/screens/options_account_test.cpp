@@ -590,13 +590,15 @@ TEST_F(OptionShotsTest, AccountChoice) {
     GameInfo::account.PlayerInfoInLocal = local;
     GameInfo::account.playerInfo = LocalDataStorage::GetNewPlayerData();
     GameInfo::account.playerInfo.level = 7;
-    GameInfo::account.emailWithFirebase = "player@mail.test";
+    GameInfo::account.emailWithFirebase = "tester@example.com";
     GameInfo::isDifferentAccount = true;
     UIEntity& account = manager->Account;
     account.Show();
     Seconds(0.6);
     TapAndWait(account, "Panel/Data2/Button_Data2Ok");
     picture.Shoot("account_choice");
+    // The address stays whole on its line.
+    ScreenPicture::ExpectOneLineInBox(Part(account, "Panel/Data2/Text_User"));
     ExpectLaidOut(account, {"Panel/Text_Message1", "Panel/Text_Message2", "Panel/Data1",
                             "Panel/Data2", "Panel/Button_Confirm", "Panel/Button_Cancel"});
 }

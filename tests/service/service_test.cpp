@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "service/ServiceProcess.h"
+#include "support/PostgresServer.h"
 
 using nlohmann::json;
 using servicetest::RunCommand;
@@ -264,6 +265,46 @@ TEST_F(InboxTest, ConcurrentConsumesOfOnePostGrantItOnce) {
     for (const json& p : List(data)) EXPECT_EQ(p["consumedBy"], 1);
 }
 
+// Two servers over one PostgreSQL database, as behind a load balancer: players racing through
+// both still get each gift once, and the operator's commands see one inbox.
+TEST(GameServiceCluster, TwoInstancesOverOnePostgresGrantAGiftOnce) {
+    auto& pg = testsupport::PostgresServer::Shared();
+    if (!pg.Available()) GTEST_SKIP() << pg.Why();
+    std::string url = pg.NewDatabase();
+    ASSERT_FALSE(url.empty());
+    auto post = RunCommand({"post", "--database", url, "--all", "--title", "Both", "--items", kCoins});
+    ASSERT_EQ(post.status, 0) << post.err;
+    std::string postId = json::parse(post.out)["postId"];
+    Service a({"--database", url});
+    Service b({"--database", url});
+    ASSERT_GT(a.Port(), 0) << a.Err();
+    ASSERT_GT(b.Port(), 0) << b.Err();
+
+    constexpr int kThreads = 16;
+    std::latch go(kThreads);
+    std::atomic<int> granted[2] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", i % 2 ? a.Port() : b.Port());
+            go.arrive_and_wait();
+            std::string uid = i % 4 < 2 ? "p1" : "p2";
+            auto r = c.Post(kAllConsume, httplib::Params{{"uid", uid}, {"postId", postId}});
+            if (r && r->body == R"({"result":"success"})") ++granted[uid == "p1" ? 0 : 1];
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(granted[0], 1);
+    EXPECT_EQ(granted[1], 1);
+    EXPECT_EQ(Post(b.Port(), kAllInbox, {{"uid", "p1"}}).body, "[]");
+    EXPECT_EQ(json::parse(Post(a.Port(), kAllInbox, {{"uid", "p3"}}).body).size(), 1u);
+    auto listed = RunCommand({"list", "--database", url});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(json::parse(listed.out)["consumedBy"], 2);
+    EXPECT_EQ(a.Stop(), 0);
+    EXPECT_EQ(b.Stop(), 0);
+    EXPECT_EQ(RunCommand({"list", "--database", "mysql://x"}).status, 2);
+}
+
 TEST_F(InboxTest, BadRequestsAnswerAnErrorAndChangeNothing) {
     std::string postId =
         AddPost(data, {"--user", "u1", "--title", "Keep", "--items", kCoins})["postId"];
@@ -416,6 +457,7 @@ TEST(GameServiceCommands, BadCommandLinesEndWithStatusTwo) {
              {"--listen", "127.0.0.1:70000", "--data-dir", data.Path()},  // no such port
              {"--listen", "127.0.0.1:0"},                                 // no data folder
              {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--country", "USA"},
+             {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--threads", "999"},
              {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--country-table",
               data / "missing.csv"},
              {"list"},

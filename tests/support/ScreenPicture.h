@@ -22,6 +22,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "flow/presentation/Effect.h"
 
 namespace test_support {
@@ -143,6 +144,19 @@ public:
             for (std::size_t j = i + 1; j < parts.size(); ++j)
                 EXPECT_FALSE(Overlap(r, rectOf(parts[j]))) << parts[i] << " / " << parts[j];
         }
+    }
+
+    // The text of `part` was drawn on one line inside its rectangle's width (after a shot).
+    static void ExpectOneLineInBox(engine::GameObject* part) {
+        ASSERT_NE(part, nullptr);
+        auto* text = part->GetComponent<engine::Text>();
+        auto* rect = part->GetComponent<engine::RectTransform>();
+        ASSERT_TRUE(text && rect) << part->name();
+        const engine::Vector2 drawn = text->DrawnSize();
+        EXPECT_GT(drawn.x, 0.0f) << part->name();
+        EXPECT_LE(drawn.x, rect->rect().width + 0.5f) << part->name() << ": " << text->text;
+        // A line is about 1.2 to 1.4 font sizes high; two are well above 1.8.
+        EXPECT_LT(drawn.y, 1.8f * text->DrawnFontSize()) << part->name() << ": " << text->text;
     }
 
     // Lets go of the picture and the renderer, for fixtures that must do so before the

@@ -289,6 +289,7 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
         m_options.offline = header.at("offline").get<bool>();
         m_options.serviceUrl = header.at("serviceUrl").get<std::string>();
         m_options.scriptPath.clear();
+        m_options.autoplay.enabled = false;  // the agent's touches are on the tape
         m_replayFrames = end["end"].get<std::uint64_t>();
         if (!m_options.frames || *m_options.frames > m_replayFrames) m_options.frames = m_replayFrames;
         for (const char* name : kEnvironment) unsetenv(name);

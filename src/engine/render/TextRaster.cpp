@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 #include "engine/assets/Font.h"
 #include "engine/render/ColorText.h"
 #include "engine/render/TextShaping.h"
@@ -48,10 +50,9 @@ std::vector<std::vector<Glyph>> HardLines(const std::vector<ColorRun>& runs) {
     for (const ColorRun& run : runs) {
         const std::string& t = run.text;
         for (std::size_t i = 0; i < t.size();) {
-            std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(t[i])), t.size() - i);
-            Glyph g{t.substr(i, n), run.color, 0};
-            g.code = DecodeUtf8(g.bytes);
-            i += n;
+            const Utf8Unit unit = DecodeUtf8At(t, i);
+            Glyph g{t.substr(i, unit.length), run.color, unit.code};
+            i += unit.length;
             if (g.code == '\n') {
                 lines.emplace_back();
                 continue;
@@ -143,8 +144,8 @@ void Composite(SDL_Surface* src, SDL_Surface* dst, int x0, int y0) {
 bool TextRasterRequest::SamePicture(const TextRasterRequest& o) const {
     return font == o.font && pixelSize == o.pixelSize && ToByte(color.r) == ToByte(o.color.r) &&
            ToByte(color.g) == ToByte(o.color.g) && ToByte(color.b) == ToByte(o.color.b) &&
-           wrapWidth == o.wrapWidth && align == o.align && lineSpacing == o.lineSpacing &&
-           richText == o.richText && text == o.text;
+           wrapWidth == o.wrapWidth && ellipsisWidth == o.ellipsisWidth && align == o.align &&
+           lineSpacing == o.lineSpacing && richText == o.richText && text == o.text;
 }
 
 int RunsWidth(TTF_Font* face, const std::vector<ColorRun>& runs) {
@@ -217,6 +218,37 @@ std::vector<TextLine> LayoutTextLines(TTF_Font* face, const std::vector<ColorRun
     return out;
 }
 
+TextLine EllipsizeTextLine(TTF_Font* face, const TextLine& line, int maxWidth) {
+    if (line.width <= maxWidth) return line;
+    const std::vector<std::vector<Glyph>> hard = HardLines(line.runs);
+    const std::vector<Glyph>& g = hard.front();
+    // A font without the ellipsis character gets three full stops.
+    const std::string mark = TTF_GlyphIsProvided32(face, 0x2026) ? "\u2026" : "...";
+    auto cutAt = [&](std::size_t n) {
+        std::vector<ColorRun> runs = ToRuns(g, 0, n);
+        const std::optional<Color> color =
+            n > 0 ? g[n - 1].color : (g.empty() ? std::nullopt : g.front().color);
+        if (!runs.empty() && runs.back().color == color)
+            runs.back().text += mark;
+        else
+            runs.push_back(ColorRun{mark, color});
+        return runs;
+    };
+    // The widths grow with every character, so the first start that overflows ends the search.
+    std::size_t keep = 0;
+    for (std::size_t n = 1; n < g.size(); ++n) {
+        if (!ClusterStartsAt(g, n)) continue;
+        if (LineWidth(face, cutAt(n), line.rightToLeft) > maxWidth) break;
+        keep = n;
+    }
+    while (keep > 0 && IsSpace(g[keep - 1].code)) --keep;
+    TextLine out;
+    out.runs = cutAt(keep);
+    out.width = LineWidth(face, out.runs, line.rightToLeft);
+    out.rightToLeft = line.rightToLeft;
+    return out;
+}
+
 namespace {
 
 struct Prepared {
@@ -234,6 +266,8 @@ bool Prepare(const TextRasterRequest& r, Prepared& p) {
     std::vector<ColorRun> runs =
         r.richText ? ParseColorRuns(r.text) : std::vector<ColorRun>{ColorRun{r.text, {}}};
     p.lines = LayoutTextLines(p.face, runs, r.wrapWidth);
+    if (r.ellipsisWidth > 0)
+        for (TextLine& line : p.lines) line = EllipsizeTextLine(p.face, line, r.ellipsisWidth);
     for (const TextLine& l : p.lines) p.width = std::max(p.width, l.width);
     p.skip = static_cast<int>(std::lround(TTF_FontLineSkip(p.face) * r.lineSpacing));
     p.height = static_cast<int>(p.lines.size() - 1) * p.skip + TTF_FontHeight(p.face);

@@ -35,6 +35,9 @@ struct TextRasterRequest {
     int pixelSize = 16;  // the font's point size as rendered (one point = one pixel)
     Color color;         // alpha is not used here (see above)
     int wrapWidth = 0;   // pixels; 0 or less: lines break only at '\n'
+    // Pixels; more than 0: a line wider than this is cut where a character ends and closes
+    // with "…", the whole fitting this width.
+    int ellipsisWidth = 0;
     TextAlign align = TextAlign::Left;
     float lineSpacing = 1.0f;
     bool richText = true;  // false: colour tags are shown as written
@@ -54,6 +57,9 @@ int RunsWidth(TTF_Font* face, const std::vector<ColorRun>& runs);
 // Lines of the runs, measured with the face.
 std::vector<TextLine> LayoutTextLines(TTF_Font* face, const std::vector<ColorRun>& runs,
                                       int wrapWidth);
+// The line cut to its longest start that, with "…" after it (in the colour of the last
+// character kept), is at most maxWidth wide; the line itself when it fits.
+TextLine EllipsizeTextLine(TTF_Font* face, const TextLine& line, int maxWidth);
 
 struct TextMetrics {
     int width = 0;

@@ -9,11 +9,17 @@
 // size, colour (red, green, blue), alignment or wrapping width changes; alpha and the object's
 // scale are applied when drawing.
 //
+// Best fit keeps texts that must not break (numbers, addresses) on one line inside the
+// rectangle's width: each line is laid out whole, at fontSize when it fits, else at the largest
+// size down to bestFitMinSize that fits; a line too wide even then is cut where a character
+// ends and closes with "…".
+//
 // Template JSON (every key optional):
 //   {"type": "Text", "text": "Hello", "font": "Font/UmbaSans-Bold", "fontSize": 40,
 //    "color": "#363D5AFF", "alignment": "MiddleCenter", "lineSpacing": 1, "richText": true,
 //    "horizontalOverflow": "Wrap" | "Overflow", "raycastTarget": true,
-//    "shadowColor": "#00000080", "shadowDistance": [3, -3]}
+//    "shadowColor": "#00000080", "shadowDistance": [3, -3],
+//    "bestFit": false, "bestFitMinSize": 10}
 #include <memory>
 #include <string>
 
@@ -41,6 +47,8 @@ public:
     // units away. Alpha 0 (the default) draws none.
     Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
     Vector2 shadowDistance{3.0f, -3.0f};
+    bool bestFit = false;
+    int bestFitMinSize = 10;  // canvas units
 
     void DrawGraphic(CanvasDrawContext& context) override;
     // The size the text takes in canvas units, on one line per '\n' (no wrapping).
@@ -48,10 +56,32 @@ public:
 
     int RenderCount() const { return m_cache.Renders(); }
     void InvalidateCache() { m_cache.Invalidate(); }
+    // What the last draw showed: the font size in canvas units (below fontSize when best fit
+    // shrank the text) and whether a line was cut; 0 and false before the first draw.
+    float DrawnFontSize() const { return m_drawnFontSize; }
+    bool DrawnCut() const { return m_drawnCut; }
+    // The size of the last picture drawn, in canvas units (zero before the first).
+    Vector2 DrawnSize() const { return m_drawnSize; }
 
 private:
+    // The best-fit size of a request, found again only when what decides it changes.
+    struct Fit {
+        std::string text;
+        Font* font = nullptr;
+        int maxPixels = 0, minPixels = 0, boxWidth = 0;
+        bool richText = true;
+        int pixelSize = 0;
+        bool cut = false;
+    };
+
     Font* UsedFont() const;
+    void FitToWidth(TextRasterRequest& request, int minPixels, int boxWidth);
+
     TextRasterCache m_cache;
+    Fit m_fit;
+    float m_drawnFontSize = 0.0f;
+    bool m_drawnCut = false;
+    Vector2 m_drawnSize;
 };
 
 }  // namespace engine

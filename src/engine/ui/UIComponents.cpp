@@ -134,6 +134,8 @@ Component* MakeText(GameObject& owner, const json& p, std::string* error) {
     r.Enum("horizontalOverflow", t->horizontalOverflow,
            {{"Wrap", Text::HorizontalOverflow::Wrap},
             {"Overflow", Text::HorizontalOverflow::Overflow}});
+    r.Bool("bestFit", t->bestFit);
+    r.Int("bestFitMinSize", t->bestFitMinSize);
     return r.Finish(error) ? t : nullptr;
 }
 

@@ -76,20 +76,23 @@ void Messaging::RemoveListener(ListenerId id) {
 }
 
 void Messaging::Deliver() {
-    if (!m_core.reachable || m_messageListeners.empty()) return;
-    std::vector<std::string> bodies;
-    try {
-        bodies = m_core.server->TakeMessages(m_token);
-    } catch (const detail::SqliteError& e) {
-        engine::Log::Error(std::string("[Messaging] ") + e.what());
-        return;
-    }
-    for (const std::string& body : bodies) {
-        const Message message = Parse(body);
-        const auto listeners = m_messageListeners;  // a listener may remove listeners
-        for (const auto& [id, fn] : listeners)
-            if (m_messageListeners.count(id) && fn) fn(message);
-    }
+    if (!m_core.reachable || m_messageListeners.empty() || m_taking) return;
+    m_taking = true;
+    m_core.hosted->Call(
+        "push/take", "", {{"token", m_token}}, [this](const detail::HostedReply& reply) {
+            m_taking = false;
+            if (!reply.ok()) {
+                if (!reply.Unreachable()) engine::Log::Error("[Messaging] " + reply.Message());
+                return;
+            }
+            for (const auto& body : reply.body.value("messages", nlohmann::json::array())) {
+                if (!body.is_string()) continue;
+                const Message message = Parse(body.get<std::string>());
+                const auto listeners = m_messageListeners;  // a listener may remove listeners
+                for (const auto& [id, fn] : listeners)
+                    if (m_messageListeners.count(id) && fn) fn(message);
+            }
+        });
 }
 
 }  // namespace sdk::backend

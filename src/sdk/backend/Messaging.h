@@ -49,6 +49,7 @@ private:
     std::map<ListenerId, TokenListener> m_tokenListeners;
     std::map<ListenerId, MessageListener> m_messageListeners;
     ListenerId m_nextListener = 0;
+    bool m_taking = false;  // a request for waiting messages is under way
 };
 
 }  // namespace sdk::backend

@@ -1,0 +1,77 @@
+#include "BackendSignal.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace service {
+
+namespace {
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+}  // namespace
+
+bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std::string& postId,
+                 std::string* error) {
+    std::ifstream in(backend.adminKeyFile, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the backend admin key " + backend.adminKeyFile;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string key = text.str();
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string body = nlohmann::json{{"path", "app/inbox/users/" + uid},
+                                            {"update", true},
+                                            {"value", {{"lastPostId", postId}, {"changedAt", now}}}}
+                                 .dump();
+    std::string url = backend.url;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    url += "/v1/admin/write";
+    const std::string auth = "Authorization: Bearer " + key;
+
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        *error = "cannot start an HTTP request";
+        return false;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers = curl_slist_append(headers, auth.c_str());
+    std::string answer;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) {
+        *error = "cannot reach the backend at " + backend.url + ": " + curl_easy_strerror(rc);
+        return false;
+    }
+    if (status != 200) {
+        const auto j = nlohmann::json::parse(answer, nullptr, false);
+        const bool described = j.is_object() && j.contains("error") && j["error"].is_object();
+        *error = "the backend refused the signal (" + std::to_string(status) +
+                 "): " + (described ? j["error"].value("message", answer) : answer);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace service

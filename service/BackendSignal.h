@@ -1,0 +1,19 @@
+#pragma once
+// Tells a player's running game that its inbox changed: the game listens to its inbox branch of
+// the backend database, so a post for one player touches that branch through game-backend's
+// admin API ("app/inbox/users/<uid>").
+#include <string>
+
+namespace service {
+
+struct BackendSignal {
+    std::string url;           // game-backend's base address, e.g. http://127.0.0.1:8080
+    std::string adminKeyFile;  // the file holding the operators' credential
+};
+
+// False with the reason when the credential can't be read or the backend refuses or can't be
+// reached.
+bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std::string& postId,
+                 std::string* error);
+
+}  // namespace service
