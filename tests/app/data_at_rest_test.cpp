@@ -141,3 +141,62 @@ TEST_F(DataAtRest, AKeyFileThatHoldsNoKeyIsNeverReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasKeyringDaemon() {
+    return fs::exists("/usr/bin/dbus-run-session") && fs::exists("/usr/bin/gnome-keyring-daemon");
+}
+
+// Runs the game in a desktop session of its own: a session bus and an unlocked GNOME Keyring
+// whose files live under `home`. True when the game exited 0; its trace goes to `trace`.
+bool RunInKeyringSession(const fs::path& home, const fs::path& data, const fs::path& trace) {
+    const std::string game = std::string(GAME_BINARY) + " --headless --frames 30 --data-dir '" +
+                             data.string() + "' --trace '" + trace.string() + "'";
+    const std::string command =
+        "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "share").string() +
+        "' dbus-run-session -- sh -c \"printf pw | gnome-keyring-daemon --unlock "
+        "--components=secrets >/dev/null 2>&1; exec " +
+        game + "\" >'" + (home / "session.log").string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A run that took the folder for a new player (its profile did not open) signs up.
+bool SignedUp(const fs::path& trace) {
+    return gametest::ReadFile(trace).find(R"("name":"sign_up")") != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(DataAtRest, OnADesktopTheKeyLivesInTheKeyringAndALaterSessionFindsIt) {
+    if (!HasKeyringDaemon()) GTEST_SKIP() << "no session bus or GNOME Keyring here";
+    TempDir dir;
+    const fs::path data = dir / "data";
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    {
+        auto old = engine::EncryptedPrefs::Open(data / "prefs-encrypted.db");
+        ASSERT_TRUE(old.Initialize(ShippedKeyTexts()));
+        PlayerInfo profile;
+        profile.gold = 4321;
+        ASSERT_TRUE(old.SetString(LocalDataStorage::kPlayerDataKey, profile.ToJson()));
+    }
+
+    ASSERT_TRUE(RunInKeyringSession(home, data, dir / "first.jsonl"))
+        << gametest::ReadFile(home / "session.log");
+    EXPECT_FALSE(SignedUp(dir / "first.jsonl")) << "the earlier version's profile opened";
+    EXPECT_FALSE(fs::exists(data / "prefs.key"))
+        << "the key is in the keyring, not beside the data";
+    ExpectPrivate(data);
+    {
+        auto sealed = engine::EncryptedPrefs::Open(data / "prefs-encrypted.db");
+        ASSERT_TRUE(sealed.Initialize(ShippedKeyTexts()));
+        EXPECT_FALSE(sealed.HasKey(LocalDataStorage::kPlayerDataKey))
+            << "moved off the shipped key";
+    }
+
+    // A later session of the same desktop finds the key and the profile opens again.
+    ASSERT_TRUE(RunInKeyringSession(home, data, dir / "second.jsonl"));
+    EXPECT_FALSE(SignedUp(dir / "second.jsonl"));
+    EXPECT_FALSE(fs::exists(data / "prefs.key"));
+}
