@@ -16,6 +16,7 @@
 #include "battle/Player.h"
 #include "battle/PlayerStateManager.h"
 #include "data/Defines.h"
+#include "data/Rounding.h"
 #include "data/GameInfo.h"
 #include "data/TableManager.h"
 #include "engine/Collider2D.h"
@@ -118,8 +119,9 @@ void Ball::SetHealth(int health) {
     originalHp = health;
     _currentHp = health;
     const Account& account = GameInfo::account;
-    _levelHealthHp =
-        static_cast<int>(Defines::GetBallHealth(account.level(), account.bps(), account.power()));
+    // Without the balance table the formula gives not-a-number; the colour then falls back.
+    _levelHealthHp = Rounding::ToIntClamped(
+        Defines::GetBallHealth(account.level(), account.bps(), account.power()));
     RefreshNumber();
     SetBallColor();
 }

@@ -25,4 +25,13 @@ inline double ToDecimals(double value, int digits) {
     return std::nearbyint(value * power) / power;
 }
 
+// `value` cut toward zero as a cast does, but defined everywhere: out-of-range values stop at
+// its ends and not-a-number reads as 0, where a plain cast is undefined.
+inline int ToIntClamped(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return 2147483647;
+    if (value <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
 }  // namespace Rounding

@@ -417,9 +417,11 @@ protected:
     }
     bool ClosedSoon() { return closed.get_future().wait_for(5s) == std::future_status::ready; }
 
-    Running s;
+    // Declared before the server: a stream still open when the test ends closes while the
+    // server stops, and its callback must find them alive.
     std::promise<std::shared_ptr<httpserver::EventStream>> opened;
     std::promise<void> closed;
+    Running s;
 };
 
 TEST_F(EventStreams, EventsArriveInOrderLineByLine) {
