@@ -104,35 +104,10 @@ bool LoadOrCreateTextSecret(const std::string& path, std::string* out, std::stri
     return true;
 }
 
-// The store, or a fresh one after moving a damaged file aside (reported in *notice).
 std::unique_ptr<ServerStore> OpenStore(const std::string& dir, std::string* notice,
                                        std::string* error) {
-    const std::string path = dir + "/" + ServerStore::kFileName;
     try {
-        auto store = std::make_unique<ServerStore>(dir);
-        if (store->IsIntact()) return store;
-    } catch (const SqliteError& e) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            *error = e.what();
-            return nullptr;
-        }
-    }
-    const std::string aside = path + ".damaged-" + std::to_string(UnixNow());
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-        *error = "the store " + path + " is damaged and cannot be moved aside: " + ec.message();
-        return nullptr;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::rename(path + suffix, aside + suffix, ec);
-        ec.clear();
-    }
-    *notice = "[Backend] the store " + path + " was damaged; it was moved to " + aside +
-              " and a new one started";
-    try {
-        return std::make_unique<ServerStore>(dir);
+        return OpenRepairing<ServerStore>(dir, ServerStore::kFileName, notice);
     } catch (const SqliteError& e) {
         *error = e.what();
         return nullptr;
