@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
@@ -103,10 +105,21 @@ void Engine::SetApplicationPaused(bool paused) {
 void Engine::RunFrame(double rawDelta) {
     TimeState& t = m_time;
     ++t.frameCount;
+    // Without a profile the clock is never read.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark;
+    auto lap = [&](double FrameProfile::*part) {
+        if (!m_profile) return;
+        const Clock::time_point now = Clock::now();
+        if (part) m_profile->*part += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
+    lap(nullptr);
 
     // 1. Input and completions from worker threads.
     m_input.BeginFrame();
     RunHooks(Phase::Input, 0.0f);
+    lap(&FrameProfile::input);
     m_queue.Drain();
     RunHooks(Phase::Events, 0.0f);
 
@@ -120,6 +133,7 @@ void Engine::RunFrame(double rawDelta) {
 
     // 2. Fixed steps: as many whole steps as the scaled time allows (none at scale 0).
     Scene& scene = *m_scene;
+    lap(nullptr);
     scene.RunPendingStarts();
     const double step = static_cast<double>(t.fixedDeltaTime);
     if (step > 0) {
@@ -128,7 +142,9 @@ void Engine::RunFrame(double rawDelta) {
             t.inFixedTimeStep = true;
             if (fixedStepProbe) fixedStepProbe(true);
             scene.RunFixedUpdate(t.fixedDeltaTime);
+            lap(&FrameProfile::logic);
             m_physics->Step(t.fixedDeltaTime);
+            lap(&FrameProfile::physics);
             m_physics->DeliverContacts();
             if (fixedStepProbe) fixedStepProbe(false);
             t.inFixedTimeStep = false;
@@ -144,6 +160,7 @@ void Engine::RunFrame(double rawDelta) {
     // 4. Routines, then tweens and clips.
     scene.RunRoutines(t.frameCount, t.time);
     RunHooks(Phase::Late, t.deltaTime);
+    lap(&FrameProfile::logic);
 
     // 5. Deferred destruction, then drawing.
     scene.FlushDestroyed();
