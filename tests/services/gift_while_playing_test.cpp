@@ -3,40 +3,21 @@
 // the game's next lobby visit.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "GameRun.h"
 #include "GameServiceProcess.h"
 #include "support/BackendProcess.h"
 
-extern char** environ;
-
 namespace servicestest {
 namespace {
-
-std::vector<nlohmann::json> TraceLines(const std::string& path) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_object()) lines.push_back(std::move(j));
-    }
-    return lines;
-}
-
-// A tap: down and up in the same frame.
-nlohmann::json Tap(double t, double x, double y) {
-    return nlohmann::json::array({{{"t", t}, {"do", "down"}, {"x", x}, {"y", y}},
-                                  {{"t", t}, {"do", "up"}, {"x", x}, {"y", y}}});
-}
 
 TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
     TempDir serverDir, gameDir;
@@ -49,32 +30,21 @@ TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
     // Agree to the terms and start a level, lose it, decline to continue and, long after the
     // post, leave the score board for the lobby (the game does it all in well under a second).
     nlohmann::json script = nlohmann::json::array();
-    for (const auto& steps : {Tap(1.5, 0.5, 0.607), Tap(1.8, 0.5, 0.692)})
-        for (const auto& s : steps) script.push_back(s);
+    Tap(script, 1.5, 0.5, 0.607);
+    Tap(script, 1.8, 0.5, 0.692);
     script.push_back({{"t", 3.0}, {"do", "down"}, {"x", 0.5}, {"y", 0.6}});
     script.push_back({{"t", 7.5}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
-    for (const auto& steps : {Tap(12.5, 0.5, 0.667), Tap(90.0, 0.5, 0.865)})
-        for (const auto& s : steps) script.push_back(s);
+    Tap(script, 12.5, 0.5, 0.667);
+    Tap(script, 90.0, 0.5, 0.865);
     const std::string scriptPath = gameDir.Path() + "/script.json";
     std::ofstream(scriptPath) << script.dump();
     const std::string tracePath = gameDir.Path() + "/trace.jsonl";
 
-    std::vector<std::string> args{GAME_BINARY,     "--headless",    "--frames",
-                                  "6000",          "--data-dir",    gameDir.Path() + "/data",
-                                  "--script",      scriptPath,      "--trace",
-                                  tracePath,       "--backend-url", backend.Url(),
-                                  "--service-url", service.Url()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, (gameDir.Path() + "/err.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t game = -1;
-    ASSERT_EQ(posix_spawn(&game, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t game =
+        SpawnGame({"--headless", "--frames", "6000", "--data-dir", gameDir.Path() + "/data",
+                   "--script", scriptPath, "--trace", tracePath, "--backend-url", backend.Url(),
+                   "--service-url", service.Url()});
+    ASSERT_GT(game, 0);
 
     // Once the game has left the lobby for the level (its inbox fetched, empty, at the start),
     // it is held while the post is made, so the post lands long before the script leaves the
@@ -120,11 +90,7 @@ TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
             line.value("op", "") == "show" && reward < 0)
             reward = t;
     }
-    std::ifstream errFile(gameDir.Path() + "/err.txt");
-    std::stringstream err;
-    err << errFile.rdbuf();
-    EXPECT_GT(scoreBoard, 0) << "the script did not reach the score board; the game said: "
-                             << err.str();
+    EXPECT_GT(scoreBoard, 0) << "the script did not reach the score board";
     ASSERT_GT(lobbyAgain, scoreBoard) << "the game did not come back to the lobby";
     EXPECT_GT(fetchInPlay, 0) << "the post did not make the running game fetch its inbox";
     EXPECT_GE(reward, lobbyAgain) << "no gift popup at the next lobby visit";

@@ -19,9 +19,9 @@
 #include "sdk/backend/Auth.h"
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
-#include "support/BackendProcess.h"
 #include "services/BackendInboxChangeSource.h"
 #include "services/InBoxManager.h"
+#include "support/BackendProcess.h"
 
 using namespace servicestest;
 using Platform::InBox;
