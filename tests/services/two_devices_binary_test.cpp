@@ -1,9 +1,11 @@
 // Two data folders play as two devices of one player, with the real game and game-backend:
 // device A plays a level and links its Google account; device B plays, spends its coin, links
-// the same account, is shown A's profile beside its own, and takes A's.
+// the same account, is shown A's profile beside its own, and takes A's; A plays another level
+// and B's listener hears A's save.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,10 @@
 #include "GameServiceProcess.h"
 #include "backend/core/Crypto.h"
 #include "backend/core/Service.h"
+#include "engine/Engine.h"
+#include "sdk/backend/Auth.h"
+#include "sdk/backend/Backend.h"
+#include "sdk/backend/Database.h"
 #include "support/BackendProcess.h"
 #include "support/StoreKinds.h"
 
@@ -99,7 +105,7 @@ std::string SavedAfter(const std::vector<json>& trace, double t) {
     return uid;
 }
 
-TEST_P(TwoDevicesBinaryTest, DeviceBIsShownDeviceAsProfileBesideItsOwnAndTakesIt) {
+TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
     json a = PlayALevel();
     Link(a);
     const auto traceA = RunDevice("/a", a, 3100);
@@ -134,6 +140,59 @@ TEST_P(TwoDevicesBinaryTest, DeviceBIsShownDeviceAsProfileBesideItsOwnAndTakesIt
     EXPECT_EQ(after.value("gold", -1), before.value("gold", -2)) << after.dump();
     ASSERT_TRUE(before.contains("upgradeInfo")) << before.dump();
     EXPECT_EQ(after["upgradeInfo"], before["upgradeInfo"]);
+
+    // B, now the player's device too, listens to the profile while A plays another level.
+    engine::Engine engine;
+    sdk::backend::BackendOptions options;
+    options.dataDir = devices.Path() + "/b";
+    options.serverUrl = server->Url();
+    options.reachable = true;
+    auto listenerB = sdk::backend::Backend::Create(options);
+    ASSERT_TRUE(listenerB);
+    ASSERT_TRUE(listenerB->GetAuth().CurrentUser());
+    EXPECT_EQ(listenerB->GetAuth().CurrentUser()->UserId(), owner);
+    std::vector<json> heard;
+    listenerB->GetDatabase()
+        .GetReference("app/users/" + owner)
+        .AddValueListener([&](const sdk::backend::ValueChange& change) {
+            heard.push_back(change.snapshot.Value());
+        });
+
+    json again = json::array();
+    Tap(again, 1.5, 0.5, 0.6);  // the play field: the level starts
+    again.push_back({{"t", 3.0}, {"do", "down"}, {"x", 0.5}, {"y", 0.6}});
+    again.push_back({{"t", 7.5}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
+    Tap(again, 12.5, 0.5, 0.667);  // "No thanks"
+    Tap(again, 20.0, 0.5, 0.865);  // "Tap to continue"
+    const std::string dirA = devices.Path() + "/a";
+    std::ofstream(dirA + "/again.json") << again.dump();
+    const pid_t playing = SpawnGame({"--headless", "--frames", "1500", "--data-dir", dirA,
+                                     "--script", dirA + "/again.json", "--trace",
+                                     dirA + "/again.jsonl", "--backend-url", server->Url()});
+    ASSERT_GT(playing, 0);
+    int status = -1;
+    bool exited = false;
+    json latest;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!exited && ::waitpid(playing, &status, WNOHANG) == playing) {
+            exited = true;
+            latest = Profile(owner);
+        }
+        sdk::backend::Backend::WaitAllIdle(std::chrono::seconds(5));
+        engine.RunSimulatedFrame();
+        if (exited && !heard.empty() && heard.back() == latest) break;
+        listenerB->WaitForServerChange(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(exited) << "device A did not finish its level";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    bool played = false;
+    for (const auto& line : TraceLines(dirA + "/again.jsonl"))
+        played = played || line.value("state", "") == "ScenePlayStateFail";
+    EXPECT_TRUE(played) << "device A did not play its second level";
+    EXPECT_NE(latest, after) << "device A saved nothing after its level";
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), latest) << "B's listener did not hear A's save";
 }
 
 INSTANTIATE_FOR_BOTH_STORES(TwoDevicesBinaryTest);
