@@ -20,6 +20,7 @@
 #include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "app/replay/ReplayRun.h"
 #include "autoplay/Agent.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -112,7 +113,10 @@ private:
 
 }  // namespace
 
-int RunApp(const AppOptions& options) {
+int RunApp(const AppOptions& given) {
+    ReplayRun replay;  // records this run, or plays a recorded one with its options
+    if (auto stop = replay.Prepare(given)) return *stop;
+    const AppOptions& options = replay.Options();
     if (options.log) engine::Log::SetEnabled(true);
 
     // Bad input is refused before anything starts.
@@ -226,6 +230,7 @@ int RunApp(const AppOptions& options) {
     int status = 0;
     {
         engine::Engine engine(engineOptions);
+        replay.Begin(engine);
         engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
         // The collision matrix belongs to this engine's world.
         IgnoreBattleLayerCollisions();
@@ -241,7 +246,7 @@ int RunApp(const AppOptions& options) {
             hooks.toggleFullscreen = [&] { desktop->ToggleFullscreen(); };
             controls.SetHooks(std::move(hooks));
             pump->SetControls(&controls);
-            pump->Attach();
+            if (!replay.Playing()) pump->Attach();  // a replay's input is its tape
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
         if (options.autoplay.enabled) {
@@ -299,6 +304,7 @@ int RunApp(const AppOptions& options) {
         } catch (const std::exception& e) {
             status = Fail(1, std::string("stopped by an error: ") + e.what());
         }
+        status = replay.End(engine, status);
         engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
         engine::Trace::Close();
     }

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -65,6 +66,8 @@ void Engine::SetScreenSize(int width, int height) {
                                        static_cast<float>(m_screenHeight)};
     m_screenWidth = width;
     m_screenHeight = height;
+    replay::Tape::NoteInput(replay::Tape::InputKind::Size,
+                            {static_cast<float>(width), static_cast<float>(height)});
     if (fullSafe) m_safeArea = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
@@ -99,12 +102,15 @@ void Engine::RunHooks(Phase phase, float dt) {
 void Engine::SetApplicationPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
+    replay::Tape::NoteInput(paused ? replay::Tape::InputKind::Pause : replay::Tape::InputKind::Resume);
+    replay::Tape::Reaction reaction;
     m_scene->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::RunFrame(double rawDelta) {
     TimeState& t = m_time;
     ++t.frameCount;
+    rawDelta = replay::Tape::FrameDelta(t.frameCount, rawDelta);
     // Without a profile the clock is never read.
     using Clock = std::chrono::steady_clock;
     Clock::time_point mark;
@@ -118,6 +124,7 @@ void Engine::RunFrame(double rawDelta) {
 
     // 1. Input and completions from worker threads.
     m_input.BeginFrame();
+    replay::Tape::ApplyInputs();
     RunHooks(Phase::Input, 0.0f);
     lap(&FrameProfile::input);
     m_queue.Drain();

@@ -22,6 +22,12 @@ public:
     // From now on "t" counts real seconds since `start` (a window run's process start, so the
     // start-up before the first frame shows) instead of the engine's clock.
     static void CountFrom(std::chrono::steady_clock::time_point start);
+    // Keeps the last `count` lines in memory (for crash reports), with or without a file; lines
+    // longer than a slot are cut and end in "…".
+    static void KeepRecent(std::size_t count);
+    // Writes the kept lines, oldest first, to the file descriptor with write(2) alone, so a
+    // signal handler may call it.
+    static void WriteRecent(int fd);
     // For tests: every emitted line is also handed here.
     static void SetTap(std::function<void(const nlohmann::ordered_json&)> tap);
 };
