@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/Time.h"
@@ -14,6 +15,7 @@ namespace engine {
 namespace {
 std::FILE* g_file = nullptr;
 std::function<void(const nlohmann::ordered_json&)> g_tap;
+std::optional<std::chrono::steady_clock::time_point> g_start;
 
 // Fixed slots allocated once, so a crash writer reads them without allocating.
 struct Recent {
@@ -69,6 +71,10 @@ void Trace::WriteRecent(int fd) {
     }
 }
 
+void Trace::CountFrom(std::chrono::steady_clock::time_point start) {
+    g_start = start;
+}
+
 bool Trace::Open(const std::string& path, std::string* error) {
     Close();
     g_file = std::fopen(path.c_str(), "w");
@@ -86,17 +92,26 @@ void Trace::Close() {
     }
 }
 
-bool Trace::IsOpen() { return g_file != nullptr; }
+bool Trace::IsOpen() {
+    return g_file != nullptr;
+}
 
-bool Trace::Active() { return g_file != nullptr || static_cast<bool>(g_tap) || g_recent.count > 0; }
+bool Trace::Active() {
+    return g_file != nullptr || static_cast<bool>(g_tap) || g_recent.count > 0;
+}
 
-void Trace::SetTap(std::function<void(const nlohmann::ordered_json&)> tap) { g_tap = std::move(tap); }
+void Trace::SetTap(std::function<void(const nlohmann::ordered_json&)> tap) {
+    g_tap = std::move(tap);
+}
 
 void Trace::Emit(std::string_view kind, const nlohmann::ordered_json& fields) {
     if (!Active()) return;
     nlohmann::ordered_json line;
-    // Simulated seconds, rounded to the microsecond so lines stay short and stable.
-    line["t"] = static_cast<double>(static_cast<long long>(Time::unscaledTime() * 1e6 + 0.5)) / 1e6;
+    // Rounded to the microsecond so lines stay short and stable.
+    const double seconds =
+        g_start ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *g_start).count()
+                : Time::unscaledTime();
+    line["t"] = static_cast<double>(static_cast<long long>(seconds * 1e6 + 0.5)) / 1e6;
     line["frame"] = Time::frameCount();
     line["kind"] = kind;
     if (fields.is_object())
