@@ -119,6 +119,18 @@ TEST_P(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
         return heard.back() == json({{"level", 4}});
     })) << heard.back().dump();
 
+    // Both devices registered their push tokens for the player: a message to the player
+    // reaches each of them.
+    std::vector<std::string> messages;
+    for (Backend* device : {deviceA.get(), deviceB.get()})
+        device->GetMessaging().AddMessageReceivedListener(
+            [&](const Message& m) { messages.push_back(m.body); });
+    EXPECT_EQ(
+        Hosted("admin/message", {{"uid", uid}, {"message", {{"notification", {{"body", "gift"}}}}}})
+            .value("devices", 0),
+        2);
+    EXPECT_TRUE(RunUntil([&] { return messages.size() == 2; })) << messages.size();
+
     // The analytics left device A for the server, under the player's id.
     ASSERT_TRUE(
         RunUntil([&] { return !Hosted("admin/analytics", json::object())["events"].empty(); }));
