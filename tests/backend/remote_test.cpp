@@ -190,6 +190,28 @@ TEST_P(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
     EXPECT_TRUE(RunUntil([&] { return heard == json({{"level", 7}}); })) << heard.dump();
 }
 
+// A device whose saved user the server does not know (another server, its data gone) signs in
+// as a new user instead of going on with one no request would be accepted for.
+TEST_P(RemoteTest, AUserTheServerDoesNotKnowIsReplacedAtTheNextSignIn) {
+    deviceA = Device(dirA, server->Url());
+    const auto first = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(first.IsCompletedSuccessfully()) << first.Error().message;
+    const std::string stale = first.Result()->UserId();
+    deviceA.reset();
+
+    ScopedTempDir otherDir;
+    BackendProcess other(otherDir.path);
+    ASSERT_TRUE(other.Started());
+    deviceA = Device(dirA, other.Url());
+    const auto again = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(again.IsCompletedSuccessfully()) << again.Error().message;
+    EXPECT_NE(again.Result()->UserId(), stale);
+    EXPECT_TRUE(Await(deviceA->GetDatabase()
+                          .GetReference("app/users/" + again.Result()->UserId())
+                          .SetValueAsync({{"level", 1}}))
+                    .IsCompletedSuccessfully());
+}
+
 // What the server refuses before its handler (too large, not JSON, no such route) is answered
 // in its JSON error form like every other refusal.
 TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonError) {
