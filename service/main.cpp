@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BackendSignal.h"
 #include "CountryTable.h"
 #include "InboxStore.h"
 #include "PacificTime.h"
@@ -107,6 +108,7 @@ struct ServeArgs {
     std::string country = "US";
     std::string countryTable;
     bool trustProxy = false;
+    int threads = 0;
 };
 
 int Serve(const ServeArgs& a) {
@@ -134,6 +136,7 @@ int Serve(const ServeArgs& a) {
     config.countries = a.countryTable.empty() ? nullptr : &table;
     config.store = store.get();
     config.trustProxy = a.trustProxy;
+    config.threads = a.threads;
     GameService svc(config);
 
     int bound = svc.Bind(host, port);
@@ -163,6 +166,7 @@ struct PostArgs {
     std::string start;
     std::string end;
     std::string items;
+    BackendSignal backend;  // set: a --user post also signals the player's running game
 };
 
 int AddPost(const PostArgs& a, bool hasUser) {
@@ -199,7 +203,17 @@ int AddPost(const PostArgs& a, bool hasUser) {
     if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
     try {
         std::unique_ptr<InboxStore> store = Open(a.storage);
-        std::cout << Printable(Describe(store->Add(std::move(post)))) << std::endl;
+        const Post stored = store->Add(std::move(post));
+        std::cout << Printable(Describe(stored)) << std::endl;
+        if (hasUser && a.backend.Wanted()) {
+            std::string why;
+            if (!SignalInbox(a.backend, stored.uid, stored.postId, &why)) {
+                std::cerr << "game-service: the post is stored, but the player's game was not "
+                             "told: "
+                          << why << "\n";
+                return 1;
+            }
+        }
     } catch (const StoreError& e) {
         std::cerr << "game-service: " << e.what() << "\n";
         return 1;
@@ -256,6 +270,8 @@ int main(int argc, char** argv) {
                    "postgresql://... URL: keep the inbox there instead (several instances)");
     app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
     app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+    app.add_option("--threads", serve.threads, "threads answering requests (default: one per core)")
+        ->check(CLI::Range(0, 256));
     app.add_flag("--trust-proxy", serve.trustProxy,
                  "take callers' addresses from X-Real-IP/X-Forwarded-For of a proxy on loopback");
 
@@ -274,6 +290,17 @@ int main(int argc, char** argv) {
     postCmd->add_option("--end", post.end, "--all: shown until, exclusive");
     postCmd->add_option("--items", post.items, "JSON array of {\"type\",\"val\",\"amount\"}")
         ->required();
+    CLI::Option* backendUrl = postCmd->add_option(
+        "--backend-url", post.backend.url, "--user: game-backend to tell the player's game through");
+    CLI::Option* backendKey = postCmd->add_option("--backend-admin-key-file",
+                                                  post.backend.adminKeyFile,
+                                                  "file holding game-backend's admin credential");
+    backendUrl->needs(backendKey);
+    backendKey->needs(backendUrl);
+    postCmd
+        ->add_option("--backend-data-dir", post.backend.gameDataDir,
+                     "--user: or the data folder of a game whose backend runs inside it")
+        ->excludes(backendUrl);
 
     Storage listStorage;
     CLI::App* listCmd = app.add_subcommand("list", "print every post, one JSON object a line");

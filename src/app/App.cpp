@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +17,24 @@
 #include <system_error>
 
 #include "app/DataFolderLock.h"
+#include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "app/replay/ReplayRun.h"
 #include "autoplay/Agent.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PrivateFolder.h"
 #include "engine/RunSettings.h"
 #include "engine/ScriptInput.h"
 #include "engine/Trace.h"
+#include "engine/desktop/DesktopControls.h"
+#include "engine/desktop/DesktopWindow.h"
+#include "engine/desktop/PictureFit.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/net/HttpClient.h"
+#include "sdk/backend/Backend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenshotSchedule.h"
@@ -37,6 +45,9 @@
 namespace app {
 
 namespace {
+
+// Taken as the program starts, before main: a window run's trace counts from here.
+const auto g_processStart = std::chrono::steady_clock::now();
 
 // Set from the signal handler, read by the frame loop: the only thing the handler does.
 std::atomic<bool> g_stopRequested{false};
@@ -103,7 +114,10 @@ private:
 
 }  // namespace
 
-int RunApp(const AppOptions& options) {
+int RunApp(const AppOptions& given) {
+    ReplayRun replay;  // records this run, or plays a recorded one with its options
+    if (auto stop = replay.Prepare(given)) return *stop;
+    const AppOptions& options = replay.Options();
     if (options.log) engine::Log::SetEnabled(true);
 
     // Bad input is refused before anything starts.
@@ -113,6 +127,8 @@ int RunApp(const AppOptions& options) {
         script = engine::ScriptInput::Load(options.scriptPath, &error);
         if (!script) return Fail(2, error);
     }
+    // The player's data, and everything else the game writes, is the player's alone.
+    engine::UsePrivateFileMode();
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec || !std::filesystem::is_directory(options.dataDir))
@@ -129,6 +145,8 @@ int RunApp(const AppOptions& options) {
         case DataFolderLock::Result::Failed:
             return Fail(2, "cannot lock the data folder: " + error);
     }
+    // What an earlier version left readable to others is tightened once the folder is ours.
+    engine::MakePrivateFolder(options.dataDir, &error);
     engine::ScreenshotSchedule shots;
     for (const std::string& shot : options.screenshots)
         if (!shots.Parse(shot, &error)) return Fail(2, "--screenshot " + shot + ": " + error);
@@ -138,6 +156,7 @@ int RunApp(const AppOptions& options) {
         return Fail(2, "no asset manifest in '" + assetsDir + "'");
     if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
         return Fail(2, error);
+    if (!options.headless) engine::Trace::CountFrom(g_processStart);
 
     engine::RunSettings settings;
     settings.headless = options.headless;
@@ -145,6 +164,7 @@ int RunApp(const AppOptions& options) {
     settings.dataDir = options.dataDir;
     settings.offline = options.offline;
     settings.serviceUrl = options.serviceUrl;
+    settings.backendUrl = options.backendUrl;
     settings.scriptPath = options.scriptPath;
     settings.tracePath = options.tracePath;
     engine::RunSettings::Set(settings);
@@ -157,6 +177,9 @@ int RunApp(const AppOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run with a trace
+    // Software rendering presents straight to the window (X11 shared memory), not through a
+    // second, OpenGL renderer that can itself be software.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SdlSession sdl;
     if (!sdl.Start(&error)) {
         engine::Trace::Close();
@@ -174,13 +197,25 @@ int RunApp(const AppOptions& options) {
     engineOptions.seed = settings.seed;
     engineOptions.screenWidth = options.windowWidth;
     engineOptions.screenHeight = options.windowHeight;
+    std::optional<engine::DesktopWindow> desktop;
+    int drawableW = 0, drawableH = 0;
     if (!options.headless) {
-        display = Display::OpenWindow("game", options.windowWidth, options.windowHeight, &error);
+        const engine::DesktopWindow::Placement place = engine::DesktopWindow::Restore(
+            options.dataDir, options.windowWidth, options.windowHeight, options.windowSizeGiven);
+        display = Display::OpenWindow("game", place.width, place.height, &error, place.position);
         if (!display) {
             engine::Trace::Close();
             return Fail(1, error);
         }
-        display->DrawableSize(&engineOptions.screenWidth, &engineOptions.screenHeight);
+        desktop.emplace(display->Window(), display->Renderer(), options.dataDir);
+        desktop->SetIcon(assetsDir + "/Textures/app_icon.png");
+        if (place.fullscreen) desktop->ToggleFullscreen();
+        display->DrawableSize(&drawableW, &drawableH);
+        // The picture keeps the shape asked for; the window around it may have any other.
+        const engine::PixelRect picture =
+            engine::FitPicture(drawableW, drawableH, options.windowWidth, options.windowHeight);
+        engineOptions.screenWidth = picture.w;
+        engineOptions.screenHeight = picture.h;
     }
 
     // Declared before the engine so it outlives it: textures are released while it exists.
@@ -200,6 +235,7 @@ int RunApp(const AppOptions& options) {
     int status = 0;
     {
         engine::Engine engine(engineOptions);
+        replay.Begin(engine);
         engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
         // The collision matrix belongs to this engine's world.
         IgnoreBattleLayerCollisions();
@@ -207,9 +243,15 @@ int RunApp(const AppOptions& options) {
         // Input hooks run in adding order: live events first, then the script's, so a script
         // acts on the state the player left.
         std::optional<EventPump> pump;
+        engine::DesktopControls controls(engine);
         if (display) {
             pump.emplace(engine, display->Window());
-            pump->Attach();
+            pump->UsePicture(options.windowWidth, options.windowHeight, drawableW, drawableH);
+            engine::DesktopControls::Hooks hooks = DesktopGame::ControlHooks();
+            hooks.toggleFullscreen = [&] { desktop->ToggleFullscreen(); };
+            controls.SetHooks(std::move(hooks));
+            pump->SetControls(&controls);
+            if (!replay.Playing()) pump->Attach();  // a replay's input is its tape
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
         if (options.autoplay.enabled) {
@@ -219,7 +261,10 @@ int RunApp(const AppOptions& options) {
         }
         if (display) {
             engine.AddHook(engine::Engine::Phase::Render, [&](float) {
+                desktop->Track(DesktopGame::IsPlayingLevel());
+                desktop->BeginPicture(pump->Picture());
                 renderer->RenderFrame();
+                desktop->FinishPicture(pump->Picture());
                 shots.OnFrameRendered(*renderer, engine.GetTime().unscaledTime);
                 display->EndFrame();
             });
@@ -246,6 +291,7 @@ int RunApp(const AppOptions& options) {
                     engine::AssetStore::Instance().WaitIdle();
                     if (engine::HttpClient::Instance().Pending() > 0)
                         engine::HttpClient::Instance().WaitIdle(engine::HttpClient::kDefaultTimeout);
+                    sdk::backend::Backend::WaitAllIdle(engine::HttpClient::kDefaultTimeout);
                     engine.RunSimulatedFrame();
                 }
             } else {
@@ -263,6 +309,7 @@ int RunApp(const AppOptions& options) {
         } catch (const std::exception& e) {
             status = Fail(1, std::string("stopped by an error: ") + e.what());
         }
+        status = replay.End(engine, status);
         engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
         engine::Trace::Close();
     }

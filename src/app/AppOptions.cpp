@@ -104,6 +104,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     cli.add_option("--service-url", options.serviceUrl,
                    "Base URL of the game-service (none: requests fail, the game falls back)")
         ->type_name("URL");
+    cli.add_option("--backend-url", options.backendUrl,
+                   "Base URL of the game-backend (none: the backend runs inside the game)")
+        ->type_name("URL");
     cli.add_option("--script", options.scriptPath, "Timed pointer and key input (JSON list)")
         ->type_name("FILE");
     cli.add_option("--trace", options.tracePath, "Write what happened as JSON lines to FILE")
@@ -115,6 +118,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
         ->take_all();
     cli.add_option("--assets", options.assetsDir, "Asset folder (default: the game's assets/)")
         ->type_name("DIR");
+    auto* record = cli.add_option("--record", options.recordPath, "Write the run as a replay to FILE")
+                       ->type_name("FILE");
+    cli.add_option("--replay", options.replayPath,
+                   "Play a recorded run back (headless with --headless, else in a window)")
+        ->type_name("FILE")
+        ->excludes(record);
     AddAutoplayOptions(cli, options.autoplay);
 
     try {
@@ -127,6 +136,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     }
 
     if (!windowSize.empty()) ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
+    options.windowSizeGiven = !windowSize.empty();
     std::uint64_t n = 0;
     if (!frames.empty() && ParseDecimal(frames, n)) options.frames = n;
     if (!seed.empty() && ParseDecimal(seed, n)) options.seed = n;

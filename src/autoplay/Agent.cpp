@@ -15,6 +15,7 @@
 #include "autoplay/Recorder.h"
 #include "data/GameInfo.h"
 #include "engine/Engine.h"
+#include "engine/replay/Tape.h"
 
 namespace autoplay {
 
@@ -456,7 +457,10 @@ bool ValidateAgentSettings(const AgentSettings& settings, std::string* error) {
 void AttachAgent(engine::Engine& engine, const AgentSettings& settings) {
     auto agent = std::make_shared<Agent>(engine, settings);
     if (!settings.reportPath.empty()) engine.SetProfile(agent->Profile());
-    engine.AddHook(engine::Engine::Phase::Input, [agent](float) { agent->Frame(); });
+    engine.AddHook(engine::Engine::Phase::Input, [agent](float) {
+        engine::replay::Tape::InputSource source;  // its touches are the run's input
+        agent->Frame();
+    });
     engine.AddShutdownHook([agent] { agent->End(); });
 }
 

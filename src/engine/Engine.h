@@ -84,6 +84,10 @@ public:
     // with worker threads join them here so nothing posts into a queue that is going away.
     void AddShutdownHook(std::function<void()> hook);
 
+    // Called around every fixed step: true before its FixedUpdates, false after its contact
+    // callbacks. For measurements; empty by default.
+    std::function<void(bool begin)> fixedStepProbe;
+
     // Starts (or with null stops) adding the frames' times to `profile`, which must outlive
     // the engine or the next call.
     void SetProfile(FrameProfile* profile) { m_profile = profile; }

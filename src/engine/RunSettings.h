@@ -12,6 +12,7 @@ struct RunSettings {
     std::string dataDir;     // the user's data folder (preference store, saves); exists
     bool offline = false;    // network reachability reported as "not reachable"
     std::string serviceUrl;  // the game-service; empty: requests fail, callers fall back
+    std::string backendUrl;  // the game-backend; empty: the backend runs embedded
     std::string scriptPath;  // timed input, empty when none
     std::string tracePath;   // JSON lines of what happened, empty when none
 

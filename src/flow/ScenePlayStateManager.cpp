@@ -115,7 +115,9 @@ void ScenePlayStateManager::RequestPlay() {
     // Set before the close, whose completion may already enter the ready state.
     isPlayRequested = true;
     auto* results = UIManager::Instance()->LevelClear.GetComponent<UILevelClear>();
-    if (!results || !results->OnButton_LevelClear()) isPlayRequested = false;
+    // Already closing (a tap came first): the request still holds for the level it prepares.
+    if (!results || !(results->IsClosing() || results->OnButton_LevelClear()))
+        isPlayRequested = false;
 }
 
 bool ScenePlayStateManager::IsPointerOverUIObject(engine::Vector2 screenPosition) const {

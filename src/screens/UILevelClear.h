@@ -53,6 +53,8 @@ public:
     // The tap: only after the effect and while no tutorial hand shows; true when the screen
     // closes.
     bool OnButton_LevelClear();
+    // The closing clip runs.
+    bool IsClosing() const { return _isHiding; }
 
 private:
     void PlayLevelClearFX();

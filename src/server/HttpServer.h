@@ -21,7 +21,7 @@
 //   limit) and refused with 413 beyond it, before the handler runs. A route that declares
 //   BodyKind::Form or BodyKind::Json gets the parsed body in Request::form / Request::json;
 //   a body of another media type is refused with 415, a malformed one with 400. Refusals the
-//   server makes itself (400, 404, 405, 413, 415, 431, 500, 503) go through
+//   server makes itself (400, 404, 405, 413, 415, 431, 500) go through
 //   `Options::errorBody`, by default JSON {"error": "..."}; a refused request never reaches
 //   a handler, so it changes nothing.
 // - Connections are kept alive unless the client asks otherwise; one idle longer than
@@ -29,8 +29,9 @@
 //   dropped without reaching its handler.
 // - Stop (or SIGINT/SIGTERM after StopOnSignals) drains: the listening socket closes at once,
 //   idle connections are closed, requests already being read or answered are finished (their
-//   connections then close), event streams are ended; Run returns when nothing is left or
-//   after `drainTimeout`.
+//   connections then close), event streams are ended; Run returns when nothing is left. After
+//   `drainTimeout` the connections still open are closed; a handler still running is waited
+//   for (so handlers must not block for long).
 // - Event streams (text/event-stream): a handler returns Response::Stream(onOpen); the server
 //   sends the headers and calls onOpen with an EventStream the program keeps and pushes to from
 //   any thread until it or the client closes it.
@@ -170,6 +171,10 @@ private:
 // value counts).
 std::optional<std::map<std::string, std::string>> ParseForm(std::string_view body,
                                                             std::string* error = nullptr);
+
+// Every connection holds a descriptor: raises the process's soft open-file limit (often 1024)
+// to its hard limit. Run does this itself.
+void RaiseOpenFileLimit();
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).

@@ -7,6 +7,7 @@
 #include "analytics/Kel_AppsFlyer.h"
 #include "data/GameInfo.h"
 #include "engine/Engine.h"
+#include "engine/RunSettings.h"
 #include "engine/Scene.h"
 #include "engine/assets/AssetStore.h"
 #include "framework/MnDebug.h"
@@ -26,15 +27,24 @@ bool& PushRequested() {
     return requested;
 }
 
-sdk::backend::BackendOptions CurrentOptions() {
-    if (OptionsOverride()) return *OptionsOverride();
-    sdk::backend::BackendOptions options;
+std::string AssetFile(const char* asset) {
     std::string root = engine::AssetStore::Instance().Root();
     if (root.empty()) root = engine::AssetStore::DefaultRoot();
-    const std::filesystem::path seed =
-        std::filesystem::path(root) / FirebaseManager::kConfigSeedAsset;
+    const std::filesystem::path path = std::filesystem::path(root) / asset;
     std::error_code ec;
-    if (std::filesystem::exists(seed, ec)) options.configSeedPath = seed.string();
+    return std::filesystem::exists(path, ec) ? path.string() : std::string();
+}
+
+sdk::backend::BackendOptions CurrentOptions() {
+    sdk::backend::BackendOptions options;
+    if (OptionsOverride()) {
+        options = *OptionsOverride();
+    } else {
+        options.configSeedPath = AssetFile(FirebaseManager::kConfigSeedAsset);
+        options.serverUrl = engine::RunSettings::Current().backendUrl;
+    }
+    // The game's paths and who may touch them, for a backend that runs inside the game.
+    if (options.rulesPath.empty()) options.rulesPath = AssetFile(FirebaseManager::kRulesAsset);
     return options;
 }
 

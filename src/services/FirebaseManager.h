@@ -28,6 +28,7 @@ public:
     static constexpr int kOtherFailure = 7;
     // The configuration seed, relative to the asset folder.
     static constexpr const char* kConfigSeedAsset = "config/app-config.json";
+    static constexpr const char* kRulesAsset = "backend/rules.json";
 
     using SignCompleted = std::function<void(int dependencyStatus)>;
 

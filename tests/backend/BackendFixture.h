@@ -20,10 +20,12 @@
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
 #include "sdk/backend/Messaging.h"
+#include "support/StoreKinds.h"
 
 namespace backend_test {
 
 using namespace sdk::backend;
+using test_support::StoreKind;
 
 class ScopedTempDir {
 public:
@@ -41,6 +43,11 @@ public:
     ScopedTempDir& operator=(const ScopedTempDir&) = delete;
     std::string path;
 };
+
+// The app's rules file, whose paths these tests use.
+inline std::string RulesPath() {
+    return std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json";
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,6 +73,7 @@ protected:
         options.dataDir = dir.path;
         options.reachable = reachable;
         options.configSeedPath = std::move(configSeed);
+        options.rulesPath = RulesPath();
         std::string error;
         backend = Backend::Create(options, &error);
         if (!backend) throw std::runtime_error("backend did not start: " + error);

@@ -805,6 +805,13 @@ TEST(PlayGame, UpgradePlayButtonOverTheResultsClosesThemAndPreparesTheNextLevel)
     ASSERT_TRUE(closed);
     EXPECT_LE(closed->value("t", 0.0), at[1].t);
     EXPECT_NEAR(at[2].t, at[1].t, 3 * kFrame);
+    // The finger then fires the cannon in the new level, before it ends either way.
+    const double ended = at.size() > 3 ? at[3].t : 1e9;
+    bool fired = false;
+    for (const Json& line : trace.Of("sound"))
+        fired = fired || (line.value("name", "") == "cannon_shot" &&
+                          line.value("t", 0.0) > at[2].t && line.value("t", 0.0) < ended);
+    EXPECT_TRUE(fired);
     const std::vector<int> levels = PlayStartLevels(trace, at[2].t);
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels.front(), 2);

@@ -187,6 +187,35 @@ TEST_F(CannonShopTest, OpensOnTheSelectedCannonAndFiresItsDemonstration) {
     EXPECT_GT(bright, 10);
 }
 
+// The bonus badge of a paid-bonus cannon stands clear of the information panel below the
+// carousel, at rest and grown into focus.
+TEST_F(CannonShopTest, CashCannonBadgeStandsClearOfTheInformationPanel) {
+    Open();
+    if (HasFatalFailure()) return;
+    for (int cash : {11, 12}) {
+        SCOPED_TRACE(cash);
+        Focus(cash);
+        if (HasFatalFailure()) return;
+        picture.Shoot("cannon_shop_cash_" + std::to_string(cash));
+        engine::Canvas::UpdateAllLayouts();
+        engine::GameObject* badge =
+            CharacterManager::Instance()->GetUIPlayer(cash)->Find("premium");
+        ASSERT_TRUE(badge && badge->activeInHierarchy());
+        const engine::Rect info = ScreenPicture::RectOf(Part(manager->Cannon, "Info"));
+        const engine::Rect shown = ScreenPicture::RectOf(badge);
+        EXPECT_FALSE(ScreenPicture::Overlap(shown, info));
+        // Its own face shows at its centre, not the panel's.
+        const engine::Vector2 centre = ScreenPicture::Centre(shown);
+        const SDL_Color face =
+            picture.At(static_cast<int>(centre.x) + 90, static_cast<int>(centre.y));
+        const SDL_Color panel = picture.At(static_cast<int>(ScreenPicture::Centre(info).x),
+                                           static_cast<int>(info.y + 12));
+        EXPECT_NE(face.r * 65536 + face.g * 256 + face.b,
+                  panel.r * 65536 + panel.g * 256 + panel.b);
+        ScreenPicture::ExpectOneLineInBox(badge->Find("Text"));
+    }
+}
+
 TEST_F(CannonShopTest, ACannonNotOwnedNeverFires) {
     Open();
     if (HasFatalFailure()) return;

@@ -119,10 +119,13 @@ public:
 
     // Adds a post with the operator command; its postId, or "" when the command failed.
     // `audience` is {"--all"} or {"--user", uid}.
+    // `extra`: more options of the command.
     std::string AddPost(std::vector<std::string> audience, const std::string& title,
-                        const std::string& items = R"([{"type":"coin","val":"","amount":100}])") {
+                        const std::string& items = R"([{"type":"coin","val":"","amount":100}])",
+                        const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args{"post", "--data-dir", m_dir.Path()};
         args.insert(args.end(), audience.begin(), audience.end());
+        args.insert(args.end(), extra.begin(), extra.end());
         args.insert(args.end(), {"--title", title, "--items", items});
         ServiceChild command(args);
         const std::optional<std::string> line = command.ReadLine();

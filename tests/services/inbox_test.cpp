@@ -21,6 +21,7 @@
 #include "sdk/backend/Database.h"
 #include "services/BackendInboxChangeSource.h"
 #include "services/InBoxManager.h"
+#include "support/BackendProcess.h"
 
 using namespace servicestest;
 using Platform::InBox;
@@ -347,6 +348,7 @@ TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
     sdk::backend::BackendOptions options;
     options.dataDir = dir.Path();
     options.reachable = true;
+    options.rulesPath = std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json";
     std::string error;
     std::unique_ptr<sdk::backend::Backend> backend = sdk::backend::Backend::Create(options, &error);
     ASSERT_TRUE(backend) << error;
@@ -364,10 +366,70 @@ TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
     ASSERT_TRUE(RunUntil([&] { return manager().isUserPostInBox; }));
     EXPECT_EQ(manager().userRewardCount, 1);
 
-    // The service files a new post and touches the player's branch.
-    service.AddPost({"--user", uid}, "Another");
-    backend->GetDatabase().GetReference("app/inbox/users/" + uid).SetValueAsync({{"n", 2}});
+    // The service files a new post and touches the player's branch in the game's own backend.
+    ASSERT_FALSE(service
+                     .AddPost({"--user", uid}, "Another",
+                              R"([{"type":"coin","val":"","amount":100}])",
+                              {"--backend-data-dir", dir.Path()})
+                     .empty());
     ASSERT_TRUE(RunUntil([&] { return manager().userRewardCount == 2; }));
+
+    inbox().SetDatabase(nullptr);
+    inbox().AddUserInBoxHandler();  // drops the backend listener before the backend goes
+    Settle();
+}
+
+// The real programs: a post for one player made with game-service's operator command reaches
+// that player's running game through game-backend, which pushes the touched inbox branch.
+TEST_F(InBoxTest, APostForOnePlayerSignalsItsRunningGameThroughTheBackend) {
+    TempDir serverDir, deviceDir;
+    test_support::BackendProcess backendServer(serverDir.Path());
+    ASSERT_TRUE(backendServer.Started());
+    sdk::backend::BackendOptions options;
+    options.dataDir = deviceDir.Path();
+    options.reachable = true;
+    options.serverUrl = backendServer.Url();
+    std::string error;
+    std::unique_ptr<sdk::backend::Backend> backend = sdk::backend::Backend::Create(options, &error);
+    ASSERT_TRUE(backend) << error;
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            sdk::backend::Backend::WaitAllIdle(std::chrono::seconds(5));
+            engine::HttpClient::Instance().WaitIdle(std::chrono::seconds(5));
+            engine->RunSimulatedFrame();
+            if (!done()) backend->WaitForServerChange(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    auto signIn = backend->GetAuth().SignInAnonymouslyAsync();
+    ASSERT_TRUE(until([&] { return signIn.IsCompleted(); }));
+    ASSERT_TRUE(signIn.IsCompletedSuccessfully()) << signIn.Error().message;
+    const std::string uid = signIn.Result()->UserId();
+
+    GameService service;
+    PointAt(service.Url());
+    inbox().SetUserId(uid).SetDatabase(
+        std::make_shared<Platform::BackendInboxChangeSource>(backend->GetDatabase()));
+    manager().Initialize();
+    ASSERT_TRUE(until([&] { return manager().isUserPostInBox || !userAnswers.empty(); }));
+    EXPECT_EQ(manager().userRewardCount, 0);
+
+    const std::vector<std::string> tell{"--backend-url", backendServer.Url(),
+                                        "--backend-admin-key-file",
+                                        serverDir.Path() + "/admin.key"};
+    ASSERT_FALSE(
+        service.AddPost({"--user", uid}, "Gift", R"([{"type":"coin","val":"","amount":5}])", tell)
+            .empty());
+    ASSERT_TRUE(until([&] { return manager().userRewardCount == 1; }));
+    EXPECT_TRUE(manager().isUserPostInBox);
+
+    // A wrong credential is refused by the backend; the post is kept and the failure reported.
+    std::ofstream(serverDir.Path() + "/wrong.key") << "not-the-admin-credential";
+    EXPECT_TRUE(service
+                    .AddPost({"--user", uid}, "Another", R"([{"type":"coin","val":"","amount":5}])",
+                             {"--backend-url", backendServer.Url(), "--backend-admin-key-file",
+                              serverDir.Path() + "/wrong.key"})
+                    .empty());
 
     inbox().SetDatabase(nullptr);
     inbox().AddUserInBoxHandler();  // drops the backend listener before the backend goes

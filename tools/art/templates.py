@@ -314,11 +314,15 @@ def cannon_card(index):
             card_tank(index),
             {"name": "TankGray", "layer": UI_LAYER, "active": False,
              "components": [rect(CARD_SIZE), image(f"ui_cannon_{index}_gray")]},
+            # The bonus badge sits on the card's upper left, opposite the "new" mark: below the
+            # card it would stand behind the shop's information panel, and above the muzzle in
+            # the demonstration volley.
             {"name": "premium", "layer": UI_LAYER, "active": False,
-             "components": [rect([240, 84], [0, -196]), image("ui_badge_premium")],
+             "components": [rect([240, 84], [-175, 185]), image("ui_badge_premium")],
              "children": [{"name": "Text", "layer": UI_LAYER,
                            "components": [rect([220, 70], [0, 2]),
                                           {"type": "Text", "font": FONT, "fontSize": 30,
+                                           "bestFit": True, "bestFitMinSize": 20,
                                            "color": "#363D5AFF", "alignment": "MiddleCenter",
                                            "text": "", "raycastTarget": False}]}]},
             {"name": "new", "layer": UI_LAYER, "active": False,

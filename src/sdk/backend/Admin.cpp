@@ -1,10 +1,7 @@
 #include "sdk/backend/Admin.h"
 
-#include <vector>
-
+#include "backend/core/Service.h"
 #include "sdk/backend/IdToken.h"
-#include "sdk/backend/ServerStore.h"
-#include "sdk/backend/TreePath.h"
 
 namespace sdk::backend {
 
@@ -13,6 +10,11 @@ bool Fail(std::string* error, const std::string& reason) {
     if (error) *error = reason;
     return false;
 }
+
+bool Check(const hosted::Reply& reply, std::string* error) {
+    if (reply.ok()) return true;
+    return Fail(error, reply.body["error"].value("message", std::string("failed")));
+}
 }  // namespace
 
 std::unique_ptr<Admin> Admin::Open(const std::string& dataDir, std::string* error) {
@@ -20,57 +22,36 @@ std::unique_ptr<Admin> Admin::Open(const std::string& dataDir, std::string* erro
         Fail(error, "no data folder");
         return nullptr;
     }
-    try {
-        return std::unique_ptr<Admin>(
-            new Admin(std::make_unique<detail::ServerStore>(detail::BackendDir(dataDir))));
-    } catch (const detail::SqliteError& e) {
-        Fail(error, e.what());
-        return nullptr;
-    }
-}
-
-Admin::Admin(std::unique_ptr<detail::ServerStore> server) : m_server(std::move(server)) {}
-Admin::~Admin() = default;
-
-nlohmann::json Admin::GetValue(std::string_view path, std::string* error) {
+    hosted::ServiceOptions options;
+    options.dataDir = detail::BackendDir(dataDir);
     std::string reason;
-    if (!detail::IsValidPath(path, &reason)) {
+    auto service = hosted::Service::Open(options, &reason);
+    if (!service) {
         Fail(error, reason);
         return nullptr;
     }
-    try {
-        return m_server->Tree().Read(std::string(path));
-    } catch (const detail::SqliteError& e) {
-        Fail(error, e.what());
-        return nullptr;
-    }
+    return std::unique_ptr<Admin>(new Admin(std::move(service)));
+}
+
+Admin::Admin(std::unique_ptr<hosted::Service> service) : m_service(std::move(service)) {}
+Admin::~Admin() = default;
+
+nlohmann::json Admin::GetValue(std::string_view path, std::string* error) {
+    const hosted::Reply r = m_service->HandleTrusted("admin/get", {{"path", path}});
+    if (!Check(r, error)) return nullptr;
+    return r.body.value("value", nlohmann::json());
 }
 
 bool Admin::SetValue(std::string_view path, const nlohmann::json& value, std::string* error) {
-    std::string reason;
-    if (!detail::IsValidPath(path, &reason) || !detail::IsValidValue(path, value, &reason))
-        return Fail(error, reason);
-    try {
-        m_server->ApplyWrites({{std::string(path), value}});
-        return true;
-    } catch (const detail::SqliteError& e) {
-        return Fail(error, e.what());
-    }
+    return Check(m_service->HandleTrusted("admin/write", {{"path", path}, {"value", value}}),
+                 error);
 }
 
 bool Admin::UpdateChildren(std::string_view path, const nlohmann::json& children,
                            std::string* error) {
-    std::string reason;
-    std::vector<std::pair<std::string, nlohmann::json>> writes;
-    if (!detail::IsValidPath(path, &reason) ||
-        !detail::ExpandUpdate(std::string(path), children, &writes, &reason))
-        return Fail(error, reason);
-    try {
-        m_server->ApplyWrites(writes);
-        return true;
-    } catch (const detail::SqliteError& e) {
-        return Fail(error, e.what());
-    }
+    return Check(m_service->HandleTrusted("admin/write",
+                                          {{"path", path}, {"update", true}, {"value", children}}),
+                 error);
 }
 
 bool Admin::SendMessage(const std::string& token, const Message& message, std::string* error) {
@@ -80,12 +61,8 @@ bool Admin::SendMessage(const std::string& token, const Message& message, std::s
         {"from", message.from},
         {"notification", {{"title", message.title}, {"body", message.body}}},
         {"data", message.data}};
-    try {
-        m_server->AddMessage(token, body.dump());
-        return true;
-    } catch (const detail::SqliteError& e) {
-        return Fail(error, e.what());
-    }
+    return Check(m_service->HandleTrusted("admin/message", {{"token", token}, {"message", body}}),
+                 error);
 }
 
 }  // namespace sdk::backend

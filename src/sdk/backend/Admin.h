@@ -1,8 +1,8 @@
 #pragma once
-// The hosted side's own API, for tools, the operator and tests: it reads and writes the tree
-// without access rules and sends push messages. Synchronous; it opens its own connection, so it
-// may run in another process on the same data folder. Clients notice its changes during their
-// next frame.
+// The embedded hosted side's admin calls, for tools and tests: it reads and writes the tree
+// without access rules and sends push messages. Synchronous; it opens its own connection to the
+// store in <dataDir>/backend, so it may run in another process on the same data folder. Clients
+// notice its changes during their next frame.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,11 +10,13 @@
 
 #include "sdk/backend/Messaging.h"
 
-namespace sdk::backend {
+namespace sdk::backend {}  // namespace sdk::backend
 
-namespace detail {
-class ServerStore;
+namespace hosted {
+class Service;
 }
+
+namespace sdk::backend {
 
 class Admin {
 public:
@@ -35,8 +37,8 @@ public:
                      std::string* error = nullptr);
 
 private:
-    explicit Admin(std::unique_ptr<detail::ServerStore> server);
-    std::unique_ptr<detail::ServerStore> m_server;
+    explicit Admin(std::unique_ptr<hosted::Service> service);
+    std::unique_ptr<hosted::Service> m_service;
 };
 
 }  // namespace sdk::backend

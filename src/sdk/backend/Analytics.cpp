@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/Trace.h"
+#include "sdk/backend/Auth.h"
 #include "sdk/backend/Core.h"
 
 namespace sdk::backend {
@@ -35,14 +36,23 @@ std::int64_t UnixMillis() {
 
 }  // namespace
 
-Analytics::Analytics(detail::Core& core) : m_path(core.backendDir + "/" + kFileName) {
+Analytics::Analytics(detail::Core& core) : m_core(core), m_path(core.backendDir + "/" + kFileName) {
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         engine::Log::Error("[Analytics] cannot open " + m_path + ": " + std::strerror(errno));
 }
 
 Analytics::~Analytics() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    if (m_unsynced) Sync();
+    ::close(m_fd);
+}
+
+void Analytics::Sync() {
+    m_unsynced = false;
+    m_lastSync = std::chrono::steady_clock::now();
+    if (::fdatasync(m_fd) != 0)
+        engine::Log::Error("[Analytics] cannot sync " + m_path + ": " + std::strerror(errno));
 }
 
 void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
@@ -89,6 +99,19 @@ void Analytics::SetUserId(std::string_view id) {
 }
 
 void Analytics::Append(const std::string& text) {
+    // The line also waits in the device's outbox until the hosted side has taken it.
+    try {
+        m_core.device->AddOutbox(text);
+        if (!m_sendScheduled) {
+            m_sendScheduled = true;
+            m_core.Post([](detail::Core& core) {
+                core.analytics->m_sendScheduled = false;
+                core.analytics->Send();
+            });
+        }
+    } catch (const detail::SqliteError& e) {
+        engine::Log::Error(std::string("[Analytics] ") + e.what());
+    }
     if (m_fd < 0) return;
     std::string line = text + "\n";
     // One write with O_APPEND keeps a line whole even when another process appends too.
@@ -104,8 +127,46 @@ void Analytics::Append(const std::string& text) {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fdatasync(m_fd) != 0)
-        engine::Log::Error("[Analytics] cannot sync " + m_path + ": " + std::strerror(errno));
+    // A written line already survives the process being killed; the sync that guards against
+    // power loss comes at most once a second (and at close), so events in play cost no disk
+    // flush each.
+    m_unsynced = true;
+    if (std::chrono::steady_clock::now() - m_lastSync >= kSyncInterval) Sync();
+}
+
+void Analytics::Send() {
+    if (m_sending || !m_core.reachable) return;
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    try {
+        lines = m_core.device->LoadOutbox(kBatchSize);
+    } catch (const detail::SqliteError& e) {
+        engine::Log::Error(std::string("[Analytics] ") + e.what());
+        return;
+    }
+    if (lines.empty()) return;
+    nlohmann::json events = nlohmann::json::array();
+    for (const auto& [seq, line] : lines) {
+        auto event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_object()) events.push_back(std::move(event));
+    }
+    const std::int64_t last = lines.back().first;
+    const auto user = m_core.auth ? m_core.auth->CurrentUser() : nullptr;
+    m_sending = true;
+    m_core.CallAs(
+        user ? user->UserId() : std::string(), "analytics/ingest", {{"events", std::move(events)}},
+        [this, last](const detail::HostedReply& reply) {
+            m_sending = false;
+            if (reply.Unreachable()) return;  // sent again with the next line or start
+            if (!reply.ok())
+                engine::Log::Error("[Analytics] the backend refused events: " + reply.Message());
+            try {
+                m_core.device->RemoveOutboxUpTo(last);
+            } catch (const detail::SqliteError& e) {
+                engine::Log::Error(std::string("[Analytics] ") + e.what());
+                return;
+            }
+            m_core.Post([](detail::Core& core) { core.analytics->Send(); });
+        });
 }
 
 }  // namespace sdk::backend

@@ -2,71 +2,46 @@
 
 #include <sodium.h>
 
-#include <algorithm>
-#include <cctype>
-#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/Log.h"
 #include "sdk/backend/Core.h"
-#include "sdk/backend/IdToken.h"
 
 namespace sdk::backend {
 
 namespace {
 
 constexpr const char* kSessionKey = "session";
-constexpr std::size_t kMaximumPasswordLength = 4096;
+// Tokens are kept per user: a write queued by a user who has since signed out still goes out
+// under that user's name.
+std::string TokensKey(const std::string& uid) {
+    return "tokens/" + uid;
+}
 
 int Code(AuthError e) {
     return static_cast<int>(e);
 }
 
-// E-mail addresses compare without case; the stored form is lower case.
-std::string NormalizeEmail(std::string email) {
-    std::transform(email.begin(), email.end(), email.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return email;
+AuthError ErrorOf(const detail::HostedReply& reply) {
+    namespace w = hosted::wire;
+    if (reply.Unreachable()) return AuthError::NetworkRequestFailed;
+    const std::string code = reply.Code();
+    if (code == w::kInvalidEmail) return AuthError::InvalidEmail;
+    if (code == w::kWeakPassword) return AuthError::WeakPassword;
+    if (code == w::kEmailInUse) return AuthError::EmailAlreadyInUse;
+    if (code == w::kWrongPassword) return AuthError::WrongPassword;
+    if (code == w::kUserNotFound) return AuthError::UserNotFound;
+    if (code == w::kInvalidCredential) return AuthError::InvalidCredential;
+    if (code == w::kCredentialInUse) return AuthError::CredentialAlreadyInUse;
+    if (code == w::kProviderLinked) return AuthError::ProviderAlreadyLinked;
+    if (code == w::kUnauthenticated || code == w::kTokenExpired) return AuthError::NoSignedInUser;
+    return AuthError::Failure;
 }
 
-bool IsValidEmail(const std::string& email) {
-    const auto at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
-        return false;
-    const auto dot = email.find('.', at + 2);
-    if (dot == std::string::npos || dot + 1 >= email.size()) return false;
-    return std::none_of(email.begin(), email.end(),
-                        [](unsigned char c) { return c <= ' ' || c == 0x7F; });
-}
-
-// A new e-mail credential (sign-up or link): a well-formed address and a password of an
-// allowed length. False with the task's error set otherwise.
-bool CheckNewCredential(const std::string& email, const std::string& password,
-                        TaskSource<UserPtr>& task) {
-    if (!IsValidEmail(email)) {
-        task.SetError(Code(AuthError::InvalidEmail), "The email address is badly formatted");
-        return false;
-    }
-    if (password.size() < kMinimumPasswordLength || password.size() > kMaximumPasswordLength) {
-        task.SetError(Code(AuthError::WeakPassword),
-                      "The password must be at least 6 characters long");
-        return false;
-    }
-    return true;
-}
-
-// Hashing runs on the main thread when the task is processed; the interactive limits keep a
-// sign-in to a short hitch there while staying the library's recommended strength.
-std::optional<std::string> HashPassword(const std::string& password) {
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return std::nullopt;
-    return std::string(hash);
-}
-
-bool PasswordMatches(const std::string& hash, const std::string& password) {
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+nlohmann::json CredentialBody(const Credential& c) {
+    if (c.provider == EmailAuthProvider::kProviderId)
+        return {{"provider", c.provider}, {"email", c.email}, {"password", c.password}};
+    return {{"provider", c.provider}, {"idToken", c.idToken}};
 }
 
 }  // namespace
@@ -96,30 +71,61 @@ Auth::Auth(detail::Core& core) : m_core(core) {
         m_core.device->Erase(kSessionKey);
         return;
     }
-    detail::AccountRecord account;
-    account.uid = session["uid"].get<std::string>();
-    account.email = session.value("email", std::string());
-    for (const auto& p : session.value("providers", nlohmann::json::array()))
-        if (p.is_string()) account.providers.push_back(p.get<std::string>());
-    // Online, the hosted account is the truth (it may have been linked elsewhere or deleted);
-    // offline, the device's copy stands in for it.
-    if (m_core.reachable) {
-        const auto hosted = m_core.server->FindAccount(account.uid);
-        if (!hosted) {
-            engine::Log::Warning("[Auth] the saved user no longer exists; signed out");
-            m_core.device->Erase(kSessionKey);
-            return;
-        }
-        account = *hosted;
-    }
     auto user = std::make_shared<User>();
-    user->m_uid = account.uid;
-    user->m_email = account.email;
-    user->m_providers = account.providers;
+    user->m_uid = session["uid"].get<std::string>();
+    user->m_email = session.value("email", std::string());
+    for (const auto& p : session.value("providers", nlohmann::json::array()))
+        if (p.is_string()) user->m_providers.push_back(p.get<std::string>());
     m_current = std::move(user);
 }
 
 Auth::~Auth() = default;
+
+void Auth::CheckRestoredUser() {
+    if (!m_current || !m_core.reachable) return;
+    // Online, the hosted account is the truth (it may have been linked elsewhere or deleted);
+    // offline, or with the server out of reach, the device's copy stands in for it.
+    const std::string uid = m_current->m_uid;
+    m_checkingRestored = true;
+    m_core.CallAs(uid, "auth/account", nlohmann::json::object(),
+                  [this, uid](const detail::HostedReply& reply) {
+                      OnRestoredUserChecked(uid, reply);
+                      m_checkingRestored = false;
+                      // Sign-ins asked meanwhile go on now that the user is known.
+                      for (auto& work : std::exchange(m_afterRestoreCheck, {})) work();
+                  });
+}
+
+void Auth::OnRestoredUserChecked(const std::string& uid, const detail::HostedReply& reply) {
+    if (!m_current || m_current->m_uid != uid || reply.Unreachable()) return;
+    if (reply.ok()) {
+        m_current->m_email = reply.body.value("email", std::string());
+        m_current->m_providers.clear();
+        for (const auto& p : reply.body.value("providers", nlohmann::json()))
+            if (p.is_string()) m_current->m_providers.push_back(p);
+        SaveSession();
+        return;
+    }
+    engine::Log::Warning("[Auth] the saved user no longer exists here (" + reply.Code() +
+                         "); signed out");
+    SignOut();
+}
+
+Auth::Tokens Auth::TokensFor(const std::string& uid) const {
+    if (uid.empty()) return {};
+    const auto saved = m_core.device->Get(TokensKey(uid));
+    const auto j = saved ? nlohmann::json::parse(*saved, nullptr, false) : nlohmann::json();
+    if (!j.is_object()) return {};
+    return {j.value("idToken", std::string()), j.value("refreshToken", std::string())};
+}
+
+void Auth::StoreTokens(const nlohmann::json& session) {
+    const std::string uid = session.value("uid", std::string());
+    if (uid.empty()) return;
+    const nlohmann::json tokens = {{"idToken", session.value("idToken", std::string())},
+                                   {"refreshToken", session.value("refreshToken", std::string())}};
+    m_core.device->Put(TokensKey(uid), tokens.dump());
+}
 
 Task<UserPtr> Auth::Run(Work work) {
     TaskSource<UserPtr> task;
@@ -141,61 +147,55 @@ Task<UserPtr> Auth::Run(Work work) {
     return task.GetTask();
 }
 
-Task<UserPtr> Auth::SignInAnonymouslyAsync() {
-    return Run([](Auth& self, TaskSource<UserPtr>& task) {
-        if (self.m_current && self.m_current->IsAnonymous()) {
-            task.SetResult(self.m_current);
+void Auth::Request(const std::string& op, nlohmann::json body, TaskSource<UserPtr> task) {
+    const std::string uid = op == "auth/link" && m_current ? m_current->m_uid : std::string();
+    m_core.CallAs(uid, op, std::move(body), [this, task](const detail::HostedReply& reply) mutable {
+        if (!reply.ok()) {
+            const std::string message = reply.Message();
+            task.SetError(Code(ErrorOf(reply)),
+                          message.empty() ? "An internal error has occurred" : message);
             return;
         }
-        detail::Transaction t(self.m_core.server->Db());
-        const std::string uid = self.m_core.server->CreateAccount("");
-        t.Commit();
-        task.SetResult(self.Publish(*self.m_core.server->FindAccount(uid)));
+        try {
+            task.SetResult(Publish(reply.body));
+        } catch (const detail::SqliteError& e) {
+            engine::Log::Error(std::string("[Auth] ") + e.what());
+            task.SetError(Code(AuthError::Failure), "An internal error has occurred");
+        }
     });
+}
+
+Task<UserPtr> Auth::SignInAnonymouslyAsync() {
+    return Run([](Auth& self, TaskSource<UserPtr>& task) { self.SignInAnonymously(task); });
+}
+
+void Auth::SignInAnonymously(TaskSource<UserPtr> task) {
+    // The restored user may turn out unknown to the server: answer once that is settled.
+    if (m_checkingRestored) {
+        m_afterRestoreCheck.push_back([this, task] { SignInAnonymously(task); });
+        return;
+    }
+    if (m_current && m_current->IsAnonymous()) {
+        task.SetResult(m_current);
+        return;
+    }
+    Request("auth/anonymous", nlohmann::json::object(), task);
 }
 
 Task<UserPtr> Auth::SignInWithEmailAndPasswordAsync(std::string email, std::string password) {
-    return Run([email, password](Auth& self, TaskSource<UserPtr>& task) {
-        self.SignInWithPassword(email, password, task);
-    });
+    return SignInWithCredentialAsync(
+        EmailAuthProvider::GetCredential(std::move(email), std::move(password)));
 }
 
 Task<UserPtr> Auth::CreateUserWithEmailAndPasswordAsync(std::string email, std::string password) {
-    return Run([email = NormalizeEmail(email), password](Auth& self, TaskSource<UserPtr>& task) {
-        if (!CheckNewCredential(email, password, task)) return;
-        detail::ServerStore& server = *self.m_core.server;
-        if (server.FindPassword(email)) {
-            task.SetError(Code(AuthError::EmailAlreadyInUse),
-                          "The email address is already in use by another account");
-            return;
-        }
-        const auto hash = HashPassword(password);
-        if (!hash) {
-            task.SetError(Code(AuthError::Failure), "An internal error has occurred");
-            return;
-        }
-        detail::Transaction t(server.Db());
-        // Another process may have taken the address while the hash was computed.
-        if (server.FindPassword(email)) {
-            task.SetError(Code(AuthError::EmailAlreadyInUse),
-                          "The email address is already in use by another account");
-            return;
-        }
-        const std::string uid = server.CreateAccount(email);
-        server.AddPassword(email, uid, *hash);
-        t.Commit();
-        task.SetResult(self.Publish(*server.FindAccount(uid)));
+    return Run([email, password](Auth& self, TaskSource<UserPtr>& task) {
+        self.Request("auth/signUp", {{"email", email}, {"password", password}}, task);
     });
 }
 
 Task<UserPtr> Auth::SignInWithCredentialAsync(Credential credential) {
     return Run([credential](Auth& self, TaskSource<UserPtr>& task) {
-        if (credential.provider == IdentityAuthProvider::kProviderId)
-            self.SignInWithToken(credential.idToken, task);
-        else if (credential.provider == EmailAuthProvider::kProviderId)
-            self.SignInWithPassword(credential.email, credential.password, task);
-        else
-            task.SetError(Code(AuthError::InvalidCredential), "Unknown sign-in provider");
+        self.Request("auth/signIn", CredentialBody(credential), task);
     });
 }
 
@@ -205,12 +205,7 @@ Task<UserPtr> Auth::LinkWithCredentialAsync(Credential credential) {
             task.SetError(Code(AuthError::NoSignedInUser), "No user is signed in");
             return;
         }
-        if (credential.provider == IdentityAuthProvider::kProviderId)
-            self.LinkToken(credential.idToken, task);
-        else if (credential.provider == EmailAuthProvider::kProviderId)
-            self.LinkPassword(credential.email, credential.password, task);
-        else
-            task.SetError(Code(AuthError::InvalidCredential), "Unknown sign-in provider");
+        self.Request("auth/link", CredentialBody(credential), task);
     });
 }
 
@@ -236,120 +231,18 @@ void Auth::RemoveStateChangedListener(ListenerId id) {
     m_listeners.erase(id);
 }
 
-void Auth::SignInWithPassword(const std::string& rawEmail, const std::string& password,
-                              TaskSource<UserPtr>& task) {
-    const std::string email = NormalizeEmail(rawEmail);
-    if (!IsValidEmail(email)) {
-        task.SetError(Code(AuthError::InvalidEmail), "The email address is badly formatted");
-        return;
-    }
-    const auto stored = m_core.server->FindPassword(email);
-    if (!stored) {
-        task.SetError(Code(AuthError::UserNotFound), "There is no user with this email address");
-        return;
-    }
-    if (!PasswordMatches(stored->hash, password)) {
-        task.SetError(Code(AuthError::WrongPassword), "The password is invalid");
-        return;
-    }
-    const auto account = m_core.server->FindAccount(stored->uid);
-    if (!account) {
-        task.SetError(Code(AuthError::UserNotFound), "There is no user with this email address");
-        return;
-    }
-    task.SetResult(Publish(*account));
-}
-
-void Auth::SignInWithToken(const std::string& token, TaskSource<UserPtr>& task) {
-    std::string reason;
-    const auto claims = VerifyIdToken(m_core.dataDir, token, &reason);
-    if (!claims) {
-        task.SetError(Code(AuthError::InvalidCredential), "The credential is invalid: " + reason);
-        return;
-    }
-    detail::ServerStore& server = *m_core.server;
-    detail::Transaction t(server.Db());
-    auto uid = server.UidForIdentity(IdentityAuthProvider::kProviderId, claims->sub);
-    if (!uid) {
-        uid = server.CreateAccount(NormalizeEmail(claims->email));
-        server.AddIdentity(IdentityAuthProvider::kProviderId, claims->sub, *uid);
-    }
-    t.Commit();
-    task.SetResult(Publish(*server.FindAccount(*uid)));
-}
-
-void Auth::LinkToken(const std::string& token, TaskSource<UserPtr>& task) {
-    std::string reason;
-    const auto claims = VerifyIdToken(m_core.dataDir, token, &reason);
-    if (!claims) {
-        task.SetError(Code(AuthError::InvalidCredential), "The credential is invalid: " + reason);
-        return;
-    }
-    detail::ServerStore& server = *m_core.server;
-    const std::string uid = m_current->UserId();
-    detail::Transaction t(server.Db());
-    const auto owner = server.UidForIdentity(IdentityAuthProvider::kProviderId, claims->sub);
-    if (owner && *owner != uid) {
-        task.SetError(Code(AuthError::CredentialAlreadyInUse),
-                      "This credential is already associated with a different user account");
-        return;
-    }
-    if (server.HasProvider(uid, IdentityAuthProvider::kProviderId)) {
-        task.SetError(Code(AuthError::ProviderAlreadyLinked),
-                      "This user already has an account of this provider linked");
-        return;
-    }
-    const auto account = server.FindAccount(uid);
-    if (!account) {
-        task.SetError(Code(AuthError::UserNotFound), "The signed-in user no longer exists");
-        return;
-    }
-    server.AddIdentity(IdentityAuthProvider::kProviderId, claims->sub, uid);
-    if (account->email.empty()) server.SetEmail(uid, NormalizeEmail(claims->email));
-    t.Commit();
-    task.SetResult(Publish(*server.FindAccount(uid)));
-}
-
-void Auth::LinkPassword(const std::string& rawEmail, const std::string& password,
-                        TaskSource<UserPtr>& task) {
-    const std::string email = NormalizeEmail(rawEmail);
-    if (!CheckNewCredential(email, password, task)) return;
-    const auto hash = HashPassword(password);
-    if (!hash) {
-        task.SetError(Code(AuthError::Failure), "An internal error has occurred");
-        return;
-    }
-    detail::ServerStore& server = *m_core.server;
-    const std::string uid = m_current->UserId();
-    detail::Transaction t(server.Db());
-    if (server.FindPassword(email)) {
-        task.SetError(Code(AuthError::EmailAlreadyInUse),
-                      "The email address is already in use by another account");
-        return;
-    }
-    if (server.HasProvider(uid, EmailAuthProvider::kProviderId)) {
-        task.SetError(Code(AuthError::ProviderAlreadyLinked),
-                      "This user already has an email and password");
-        return;
-    }
-    if (!server.FindAccount(uid)) {
-        task.SetError(Code(AuthError::UserNotFound), "The signed-in user no longer exists");
-        return;
-    }
-    server.AddPassword(email, uid, *hash);
-    server.SetEmail(uid, email);
-    t.Commit();
-    task.SetResult(Publish(*server.FindAccount(uid)));
-}
-
-UserPtr Auth::Publish(const detail::AccountRecord& account) {
-    const bool sameUser = m_current && m_current->m_uid == account.uid;
+UserPtr Auth::Publish(const nlohmann::json& session) {
+    const std::string uid = session.value("uid", std::string());
+    StoreTokens(session);
+    const bool sameUser = m_current && m_current->m_uid == uid;
     if (!sameUser) {
         m_current = std::make_shared<User>();
-        m_current->m_uid = account.uid;
+        m_current->m_uid = uid;
     }
-    m_current->m_email = account.email;
-    m_current->m_providers = account.providers;
+    m_current->m_email = session.value("email", std::string());
+    m_current->m_providers.clear();
+    for (const auto& p : session.value("providers", nlohmann::json::array()))
+        if (p.is_string()) m_current->m_providers.push_back(p.get<std::string>());
     SaveSession();
     if (!sameUser) {
         m_core.OnAuthChanged();

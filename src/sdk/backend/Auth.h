@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace sdk::backend {
 
 namespace detail {
 struct Core;
-struct AccountRecord;
+struct HostedReply;
 }  // namespace detail
 
 // Error codes of failed authentication tasks (TaskError::code).
@@ -78,6 +79,9 @@ class Auth {
 public:
     // Made by Backend; restores the session kept on the device.
     explicit Auth(detail::Core& core);
+    // Online, asks the hosted side whether the restored user still exists (it may have been
+    // deleted, or the server may be another one); signs out when it does not.
+    void CheckRestoredUser();
     ~Auth();
     Auth(const Auth&) = delete;
     Auth& operator=(const Auth&) = delete;
@@ -105,23 +109,33 @@ public:
     ListenerId AddStateChangedListener(StateListener listener);
     void RemoveStateChangedListener(ListenerId id);
 
+    // The hosted side's tokens of a user signed in on this device (kept for users whose queued
+    // writes are still to be sent); empty when none.
+    struct Tokens {
+        std::string idToken;
+        std::string refreshToken;
+    };
+    Tokens TokensFor(const std::string& uid) const;
+    // Keeps the tokens of a session answer of the hosted side.
+    void StoreTokens(const nlohmann::json& session);
+
 private:
     using Work = std::function<void(Auth&, TaskSource<UserPtr>&)>;
     Task<UserPtr> Run(Work work);
-    void SignInWithPassword(const std::string& email, const std::string& password,
-                            TaskSource<UserPtr>& task);
-    void SignInWithToken(const std::string& token, TaskSource<UserPtr>& task);
-    void LinkToken(const std::string& token, TaskSource<UserPtr>& task);
-    void LinkPassword(const std::string& email, const std::string& password,
-                      TaskSource<UserPtr>& task);
-    // Makes the account's user current and tells listeners when it is another user.
-    UserPtr Publish(const detail::AccountRecord& account);
+    void SignInAnonymously(TaskSource<UserPtr> task);
+    void OnRestoredUserChecked(const std::string& uid, const detail::HostedReply& reply);
+    // Sends a sign-in or link request; a session answer makes its user current.
+    void Request(const std::string& op, nlohmann::json body, TaskSource<UserPtr> task);
+    // Makes the session's user current and tells listeners when it is another user.
+    UserPtr Publish(const nlohmann::json& session);
     void SaveSession();
     void NotifyStateChanged();
 
     detail::Core& m_core;
     std::shared_ptr<User> m_current;
     std::map<ListenerId, StateListener> m_listeners;
+    bool m_checkingRestored = false;
+    std::vector<std::function<void()>> m_afterRestoreCheck;
     ListenerId m_nextListener = 0;
 };
 

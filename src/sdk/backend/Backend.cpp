@@ -1,9 +1,6 @@
 #include "sdk/backend/Backend.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -12,14 +9,13 @@
 #include "sdk/backend/Auth.h"
 #include "sdk/backend/Core.h"
 #include "sdk/backend/Database.h"
+#include "sdk/backend/HostedLink.h"
 #include "sdk/backend/IdToken.h"
 #include "sdk/backend/Messaging.h"
 
 namespace sdk::backend {
 
 namespace {
-
-constexpr const char* kConfigPath = "app/config";
 
 std::string ResolveDataDir(const BackendOptions& options) {
     return options.dataDir.empty() ? engine::RunSettings::Current().dataDir : options.dataDir;
@@ -42,23 +38,28 @@ std::optional<int> ForcedStatus(const BackendOptions& options) {
     return std::nullopt;
 }
 
-void SeedConfig(detail::ServerStore& server, const std::string& seedPath) {
-    if (seedPath.empty() || server.Tree().Exists(kConfigPath)) return;
-    std::ifstream in(seedPath, std::ios::binary);
-    if (!in) {
-        engine::Log::Error("[Backend] cannot read the configuration seed " + seedPath);
-        return;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto value = nlohmann::json::parse(text.str(), nullptr, false);
-    std::string reason;
-    if (!value.is_object() || !detail::IsValidValue(kConfigPath, value, &reason)) {
-        engine::Log::Error("[Backend] the configuration seed " + seedPath +
-                           " is not a valid JSON object " + reason);
-        return;
-    }
-    server.ApplyWrites({{kConfigPath, value}});
+// The device's store; a damaged one is reported, moved aside and started afresh (its copy of
+// the hosted data comes back from the server; unsent writes in it are lost with it).
+std::unique_ptr<detail::DeviceStore> OpenDevice(const std::string& dir) {
+    std::string notice;
+    auto device =
+        hosted::OpenRepairing<detail::DeviceStore>(dir, detail::DeviceStore::kFileName, &notice);
+    if (!notice.empty()) engine::Log::Error(notice);
+    return device;
+}
+
+hosted::ServiceOptions EmbeddedOptions(const BackendOptions& options, const std::string& dir) {
+    hosted::ServiceOptions s;
+    s.dataDir = dir;
+    s.rulesPath = options.rulesPath;
+    s.configSeedPath = options.configSeedPath;
+    return s;
+}
+
+std::unique_ptr<detail::HostedLink> OpenLink(const BackendOptions& options, const std::string& dir,
+                                             std::string* error) {
+    if (!options.serverUrl.empty()) return detail::MakeRemoteLink(options.serverUrl);
+    return detail::MakeEmbeddedLink(EmbeddedOptions(options, dir), error);
 }
 
 }  // namespace
@@ -78,9 +79,7 @@ Task<DependencyStatus> CheckAndFixDependenciesAsync(const BackendOptions& option
             status = DependencyStatus::UnavailableOther;
         } else {
             try {
-                const std::string dir = detail::BackendDir(dataDir);
-                detail::ServerStore server(dir);
-                detail::DeviceStore device(dir);
+                OpenDevice(detail::BackendDir(dataDir));
             } catch (const detail::SqliteError& e) {
                 engine::Log::Error(e.what());
                 status = DependencyStatus::UnavailableOther;
@@ -101,14 +100,21 @@ std::unique_ptr<Backend> Backend::Create(BackendOptions options, std::string* er
     core->backendDir = detail::BackendDir(core->dataDir);
     core->reachable = options.reachable.value_or(!engine::RunSettings::Current().offline);
     try {
-        core->server = std::make_unique<detail::ServerStore>(core->backendDir);
-        core->device = std::make_unique<detail::DeviceStore>(core->backendDir);
-        SeedConfig(*core->server, options.configSeedPath);
-        core->serverVersion = core->server->Db().DataVersion();
+        core->device = OpenDevice(core->backendDir);
+        std::string reason;
+        core->hosted = OpenLink(options, core->backendDir, &reason);
+        if (!core->hosted) {
+            if (error) *error = reason;
+            engine::Log::Error("[Backend] " + reason);
+            return nullptr;
+        }
+        core->serverVersion = core->hosted->ChangeVersion();
         core->auth = std::make_unique<Auth>(*core);
         core->database = std::make_unique<Database>(*core);
         core->analytics = std::make_unique<Analytics>(*core);
         core->messaging = std::make_unique<Messaging>(*core);
+        core->auth->CheckRestoredUser();
+        core->messaging->Register();
     } catch (const detail::SqliteError& e) {
         if (error) *error = e.what();
         engine::Log::Error(e.what());
@@ -156,6 +162,18 @@ bool Backend::IsNetworkReachable() const {
     return m_core->reachable;
 }
 
+bool Backend::WaitIdle(std::chrono::milliseconds timeout) {
+    return m_core->hosted->WaitIdle(timeout);
+}
+
+bool Backend::WaitForServerChange(std::chrono::milliseconds timeout) {
+    return m_core->hosted->WaitForChange(m_core->serverVersion, timeout);
+}
+
+bool Backend::WaitAllIdle(std::chrono::milliseconds timeout) {
+    return detail::WaitAllLinksIdle(timeout);
+}
+
 namespace detail {
 
 Core::Core() = default;
@@ -176,15 +194,42 @@ void Core::Post(std::function<void(Core&)> fn, std::function<void()> gone) {
     });
 }
 
+void Core::CallAs(const std::string& uid, const std::string& op, nlohmann::json body,
+                  HostedLink::Done done) {
+    const Auth::Tokens tokens = auth ? auth->TokensFor(uid) : Auth::Tokens{};
+    std::weak_ptr<Core> weak = weak_from_this();
+    hosted->Call(
+        op, tokens.idToken, body, [weak, uid, op, body, tokens, done](const HostedReply& reply) {
+            auto core = weak.lock();
+            if (!core) return;
+            if (reply.Code() != hosted::wire::kTokenExpired || tokens.refreshToken.empty()) {
+                if (done) done(reply);
+                return;
+            }
+            core->hosted->Call("auth/refresh", "", {{"refreshToken", tokens.refreshToken}},
+                               [weak, uid, op, body, done, reply](const HostedReply& renewed) {
+                                   auto c = weak.lock();
+                                   if (!c) return;
+                                   if (!renewed.ok()) {
+                                       if (done) done(reply);
+                                       return;
+                                   }
+                                   c->auth->StoreTokens(renewed.body);
+                                   c->hosted->Call(op, renewed.body.value("idToken", std::string()),
+                                                   body, done);
+                               });
+        });
+}
+
 void Core::PollServer() {
-    if (!reachable || !server) return;
-    std::int64_t version = 0;
-    try {
-        version = server->Db().DataVersion();
-    } catch (const SqliteError& e) {
-        engine::Log::Error(e.what());
-        return;
+    if (!reachable || !hosted) return;
+    // Writes and lines the server could not take are offered again now and then.
+    if (++framesSinceRetry >= kRetryFrames) {
+        framesSinceRetry = 0;
+        database->RetryStalled();
+        analytics->Send();
     }
+    const std::int64_t version = hosted->ChangeVersion();
     if (version == serverVersion) return;
     serverVersion = version;
     database->ScheduleSync(true);
@@ -193,6 +238,7 @@ void Core::PollServer() {
 
 void Core::OnAuthChanged() {
     if (database) database->ScheduleSync(true);
+    if (messaging) messaging->Register();
 }
 
 void Core::SetReachable(bool value) {
@@ -200,7 +246,10 @@ void Core::SetReachable(bool value) {
     reachable = value;
     if (!reachable) return;
     database->ScheduleSync(true);
-    Post([](Core& core) { core.messaging->Deliver(); });
+    Post([](Core& core) {
+        core.messaging->Deliver();
+        core.analytics->Send();
+    });
 }
 
 }  // namespace detail

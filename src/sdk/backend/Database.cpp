@@ -3,10 +3,8 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "sdk/backend/AccessRules.h"
 #include "sdk/backend/Auth.h"
 #include "sdk/backend/Core.h"
-#include "sdk/backend/TreePath.h"
 
 namespace sdk::backend {
 
@@ -15,6 +13,19 @@ namespace {
 using Writes = std::vector<std::pair<std::string, nlohmann::json>>;
 
 constexpr const char* kPermissionDenied = "Permission denied";
+
+// A refusal of the hosted side as a database error.
+DatabaseError ErrorOf(const detail::HostedReply& reply) {
+    namespace w = hosted::wire;
+    const std::string code = reply.Code();
+    if (code == w::kInvalidPath) return DatabaseError::InvalidPath;
+    if (code == w::kInvalidData || code == w::kBadRequest) return DatabaseError::InvalidData;
+    return DatabaseError::PermissionDenied;
+}
+
+std::string MessageOf(const detail::HostedReply& reply) {
+    return ErrorOf(reply) == DatabaseError::PermissionDenied ? kPermissionDenied : reply.Message();
+}
 
 int Code(DatabaseError e) {
     return static_cast<int>(e);
@@ -206,29 +217,39 @@ Task<DataSnapshot> Database::Read(const std::string& path) {
 
 void Database::ProcessRead(const std::string& path, const std::string& uid,
                            TaskSource<DataSnapshot>& task) {
-    if (!detail::CanRead(uid, path)) {
-        task.SetError(Code(DatabaseError::PermissionDenied), kPermissionDenied);
-        return;
-    }
-    nlohmann::json value;
-    try {
-        if (IsOnline()) {
-            // Read-your-writes: what this device queued reaches the hosted side first.
-            if (Flush()) ScheduleSync(true);
-            value = LocalView(path, true);
-        } else if (HasCompleteLocalCopy(path)) {
-            value = LocalView(path, false);
-        } else {
-            task.SetError(Code(DatabaseError::Disconnected),
-                          "The client is offline and has no local copy of this path");
-            return;
+    auto offline = [this, path](TaskSource<DataSnapshot>& t) {
+        try {
+            if (!HasCompleteLocalCopy(path)) {
+                t.SetError(Code(DatabaseError::Disconnected),
+                           "The client is offline and has no local copy of this path");
+                return;
+            }
+            t.SetResult(DataSnapshot(path, LocalView(path, nullptr)));
+        } catch (const detail::SqliteError& e) {
+            engine::Log::Error(std::string("[Database] ") + e.what());
+            t.SetError(Code(DatabaseError::StorageFailure), "The local storage failed");
         }
-    } catch (const detail::SqliteError& e) {
-        engine::Log::Error(std::string("[Database] ") + e.what());
-        task.SetError(Code(DatabaseError::StorageFailure), "The local storage failed");
+    };
+    if (!IsOnline()) {
+        offline(task);
         return;
     }
-    task.SetResult(DataSnapshot(path, std::move(value)));
+    // What this device queued goes out first; meanwhile the answer shows it on top.
+    if (!m_pending.empty()) ScheduleSync(false);
+    m_core.CallAs(uid, "db/get", {{"path", path}},
+                  [this, path, task, offline](const detail::HostedReply& reply) mutable {
+                      if (reply.Unreachable()) {
+                          offline(task);
+                          return;
+                      }
+                      if (!reply.ok()) {
+                          task.SetError(Code(ErrorOf(reply)), MessageOf(reply));
+                          return;
+                      }
+                      detail::LeafMap leaves;
+                      detail::Flatten(path, reply.body.value("value", nlohmann::json()), &leaves);
+                      task.SetResult(DataSnapshot(path, LocalView(path, &leaves)));
+                  });
 }
 
 Task<void> Database::Write(const std::string& path, bool update, nlohmann::json value) {
@@ -242,10 +263,9 @@ Task<void> Database::Write(const std::string& path, bool update, nlohmann::json 
             return FailLater<void>(DatabaseError::InvalidData, error);
         writes.emplace_back(path, value);
     }
+    // The hosted side's rules decide; a refused write fails its task when it is sent.
     const std::string uid = CurrentUid();
-    for (const auto& [target, ignored] : writes)
-        if (!detail::CanWrite(uid, target))
-            return FailLater<void>(DatabaseError::PermissionDenied, kPermissionDenied);
+    if (uid.empty()) return FailLater<void>(DatabaseError::PermissionDenied, kPermissionDenied);
     if (writes.empty()) {
         TaskSource<void> done;
         detail::PostToMainThread([done]() mutable { done.SetResult(); });
@@ -296,8 +316,8 @@ void Database::Sync() {
     m_syncScheduled = false;
     try {
         if (IsOnline()) {
-            if (Flush()) m_refreshNeeded = true;
-            if (m_refreshNeeded) {
+            Flush();
+            if (m_flushing == 0 && m_refreshNeeded) {
                 m_refreshNeeded = false;
                 RefreshSyncedRegions();
             }
@@ -308,48 +328,52 @@ void Database::Sync() {
     }
 }
 
-bool Database::Flush() {
-    bool any = false;
-    std::vector<std::pair<TaskSource<void>, bool>> finished;
-    while (!m_pending.empty() && IsOnline()) {
+void Database::Flush() {
+    // One write in flight at a time keeps them in order; an embedded hosted side answers inside
+    // the call, so the loop sends the whole queue at once there.
+    while (m_flushing == 0 && !m_pending.empty() && IsOnline()) {
         const detail::PendingWrite w = m_pending.front();
-        const Writes writes = Expand(w);
-        bool allowed = !writes.empty();
-        for (const auto& [target, ignored] : writes)
-            allowed = allowed && detail::CanWrite(w.uid, target);
-        if (allowed) {
-            try {
-                m_core.server->ApplyWrites(writes);
-            } catch (const detail::SqliteError& e) {
-                // Stays first in the queue and goes out with the next pass.
-                engine::Log::Error(std::string("[Database] ") + e.what());
-                break;
-            }
-        } else {
-            engine::Log::Warning("[Database] a queued write was refused: " +
-                                 std::string(kPermissionDenied));
-        }
-        try {
-            m_core.device->RemovePending(w.seq);
-        } catch (const detail::SqliteError& e) {
-            // Sent again after a restart; a replacement applied twice leaves the same value.
-            engine::Log::Error(std::string("[Database] ") + e.what());
-        }
-        m_pending.pop_front();
-        any = true;
-        if (auto it = m_writeTasks.find(w.seq); it != m_writeTasks.end()) {
-            finished.emplace_back(it->second, allowed);
-            m_writeTasks.erase(it);
-        }
+        ++m_flushing;
+        m_core.CallAs(w.uid, "db/write",
+                      {{"path", w.path}, {"update", w.update}, {"value", w.value}},
+                      [this, seq = w.seq](const detail::HostedReply& reply) {
+                          --m_flushing;
+                          OnWriteAnswered(seq, reply);
+                      });
+        if (m_flushing != 0 || m_flushStalled) break;
     }
-    // Continuations run after the queue is consistent: they may write again.
-    for (auto& [task, allowed] : finished) {
-        if (allowed)
-            task.SetResult();
-        else
-            task.SetError(Code(DatabaseError::PermissionDenied), kPermissionDenied);
+    m_flushStalled = false;
+}
+
+void Database::OnWriteAnswered(std::int64_t seq, const detail::HostedReply& reply) {
+    if (m_pending.empty() || m_pending.front().seq != seq) return;
+    if (reply.Unreachable()) {
+        // Stays first in the queue and goes out with the next pass.
+        m_flushStalled = true;
+        return;
     }
-    return any;
+    if (!reply.ok())
+        engine::Log::Warning("[Database] a queued write was refused: " + MessageOf(reply));
+    try {
+        m_core.device->RemovePending(seq);
+    } catch (const detail::SqliteError& e) {
+        // Sent again after a restart; a replacement applied twice leaves the same value.
+        engine::Log::Error(std::string("[Database] ") + e.what());
+    }
+    m_pending.pop_front();
+    m_refreshNeeded = true;
+    std::optional<TaskSource<void>> task;
+    if (auto it = m_writeTasks.find(seq); it != m_writeTasks.end()) {
+        task = it->second;
+        m_writeTasks.erase(it);
+    }
+    // The rest of the queue, the refresh and the listeners follow in the next pass.
+    ScheduleSync(true);
+    if (!task) return;
+    if (reply.ok())
+        task->SetResult();
+    else
+        task->SetError(Code(ErrorOf(reply)), MessageOf(reply));
 }
 
 void Database::RefreshSyncedRegions() {
@@ -357,43 +381,53 @@ void Database::RefreshSyncedRegions() {
     std::set<std::string> wanted = m_kept;
     for (const auto& [id, l] : m_listeners)
         if (l.error.code == 0) wanted.insert(l.path);
-    std::vector<std::string> regions;
     for (const std::string& path : wanted) {
-        if (!detail::CanRead(uid, path)) continue;
-        bool covered = false;
-        for (const std::string& r : regions) covered = covered || detail::IsAtOrBelow(path, r);
-        if (!covered) {
-            std::erase_if(regions,
-                          [&](const std::string& r) { return detail::IsAtOrBelow(r, path); });
-            regions.push_back(path);
-        }
-    }
-    for (const std::string& region : regions) {
-        m_core.device->StoreRegion(region, m_core.server->Tree().ReadRegion(region));
-        m_synced.insert(region);
+        ++m_refreshing;
+        m_core.CallAs(uid, "db/get", {{"path", path}},
+                      [this, path](const detail::HostedReply& reply) {
+                          --m_refreshing;
+                          OnRegionAnswered(path, reply);
+                      });
     }
 }
 
+void Database::OnRegionAnswered(const std::string& path, const detail::HostedReply& reply) {
+    if (reply.Unreachable()) return;
+    if (!reply.ok()) {
+        // Listeners of a path the rules close hear the error once and are dropped.
+        for (auto& [id, l] : m_listeners)
+            if (l.path == path && l.error.code == 0)
+                l.error = {Code(ErrorOf(reply)), MessageOf(reply)};
+    } else {
+        detail::LeafMap leaves;
+        detail::Flatten(path, reply.body.value("value", nlohmann::json()), &leaves);
+        try {
+            m_core.device->StoreRegion(path, leaves);
+            m_synced.insert(path);
+        } catch (const detail::SqliteError& e) {
+            engine::Log::Error(std::string("[Database] ") + e.what());
+        }
+    }
+    if (m_refreshing == 0) NotifyListeners();
+}
+
 void Database::NotifyListeners() {
-    const std::string uid = CurrentUid();
     std::vector<ListenerId> ids;
     for (const auto& [id, l] : m_listeners) ids.push_back(id);
     for (ListenerId id : ids) {
         auto it = m_listeners.find(id);
         if (it == m_listeners.end()) continue;  // removed by an earlier callback
         Listener& l = it->second;
-        TaskError error = l.error;
-        if (error.code == 0 && !detail::CanRead(uid, l.path))
-            error = {Code(DatabaseError::PermissionDenied), kPermissionDenied};
-        if (error.code != 0) {
+        if (l.error.code != 0) {
             ValueListener fn = std::move(l.fn);
             const std::string path = l.path;
+            const TaskError error = l.error;
             m_listeners.erase(it);
             if (fn) fn(ValueChange{DataSnapshot(path, nullptr), error});
             continue;
         }
-        if (!HasCompleteLocalCopy(l.path)) continue;  // offline with nothing known yet
-        nlohmann::json value = LocalView(l.path, false);
+        if (!HasCompleteLocalCopy(l.path)) continue;  // nothing known yet
+        nlohmann::json value = LocalView(l.path, nullptr);
         std::string dump = value.dump();
         if (l.lastDelivered == dump) continue;
         l.lastDelivered = std::move(dump);
@@ -402,9 +436,8 @@ void Database::NotifyListeners() {
     }
 }
 
-nlohmann::json Database::LocalView(const std::string& path, bool fromServer) {
-    detail::LeafMap leaves = fromServer ? m_core.server->Tree().ReadRegion(path)
-                                        : m_core.device->Cache().ReadRegion(path);
+nlohmann::json Database::LocalView(const std::string& path, const detail::LeafMap* hosted) {
+    detail::LeafMap leaves = hosted ? *hosted : m_core.device->Cache().ReadRegion(path);
     for (const detail::PendingWrite& w : m_pending)
         for (const auto& [target, value] : Expand(w))
             if (detail::IsRelated(target, path)) detail::SetInLeafMap(&leaves, target, value);

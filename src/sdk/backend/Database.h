@@ -1,7 +1,7 @@
 #pragma once
-// The realtime JSON database: a tree addressed by slash-separated paths (see TreePath.h for the
-// rules on paths and keys), with the hosted access rules of AccessRules.h applied to every read,
-// write and listener of a client.
+// The realtime JSON database: a tree addressed by slash-separated paths (see
+// backend/core/TreePath.h for the rules on paths and keys); the hosted side's access rules decide
+// every read, write and listener of a client.
 //
 // Local persistence is always on. Writes are committed to the device's queue before the call
 // returns, applied to the local view at once (listeners hear of them during the next frame) and
@@ -27,7 +27,8 @@ namespace sdk::backend {
 
 namespace detail {
 struct Core;
-}
+struct HostedReply;
+}  // namespace detail
 
 // Error codes of failed database tasks and listener events (TaskError::code).
 enum class DatabaseError : int {
@@ -129,6 +130,10 @@ public:
     std::size_t PendingWriteCount() const { return m_pending.size(); }
 
     void RemoveValueListener(ListenerId id) { m_listeners.erase(id); }
+    // Sends the queue again when it waits with nothing in flight (the server was out of reach).
+    void RetryStalled() {
+        if (!m_pending.empty() && m_flushing == 0) ScheduleSync(false);
+    }
 
 private:
     friend class DatabaseReference;
@@ -151,13 +156,16 @@ private:
     // and tells listeners what changed.
     void ScheduleSync(bool refresh);
     void Sync();
-    // Sends queued writes in order; true when any was taken.
-    bool Flush();
+    // Sends queued writes in order, one at a time.
+    void Flush();
+    void OnWriteAnswered(std::int64_t seq, const detail::HostedReply& reply);
+    // Fetches a fresh copy of every synced path.
     void RefreshSyncedRegions();
+    void OnRegionAnswered(const std::string& path, const detail::HostedReply& reply);
     void NotifyListeners();
-    // The region's value as this device sees it: the hosted (online) or cached (offline) copy
+    // The region's value as this device sees it: the hosted copy given (else the device's copy)
     // with the queued writes applied on top.
-    nlohmann::json LocalView(const std::string& path, bool fromServer);
+    nlohmann::json LocalView(const std::string& path, const detail::LeafMap* hosted);
     bool HasCompleteLocalCopy(const std::string& path) const;
     void ProcessRead(const std::string& path, const std::string& uid,
                      TaskSource<DataSnapshot>& task);
@@ -172,6 +180,9 @@ private:
     ListenerId m_nextListener = 0;
     bool m_syncScheduled = false;
     bool m_refreshNeeded = false;
+    int m_flushing = 0;           // writes sent and not yet answered
+    bool m_flushStalled = false;  // the last write could not reach the hosted side
+    int m_refreshing = 0;         // refreshes sent and not yet answered
 };
 
 }  // namespace sdk::backend

@@ -8,7 +8,9 @@ DeviceStore::DeviceStore(const std::string& backendDir)
         "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v TEXT NOT NULL) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS synced(path TEXT PRIMARY KEY) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS pending(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " uid TEXT NOT NULL, kind INTEGER NOT NULL, path TEXT NOT NULL, value TEXT NOT NULL);");
+        " uid TEXT NOT NULL, kind INTEGER NOT NULL, path TEXT NOT NULL, value TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS outbox(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " line TEXT NOT NULL);");
 }
 
 std::optional<std::string> DeviceStore::Get(const std::string& key) {
@@ -37,7 +39,7 @@ std::set<std::string> DeviceStore::LoadSyncedRegions() {
 }
 
 void DeviceStore::StoreRegion(const std::string& path, const LeafMap& leaves) {
-    Transaction t(m_db);
+    SqliteTransaction t(m_db);
     m_cache.ReplaceRegion(path, leaves);
     m_db.Prepare("INSERT OR IGNORE INTO synced(path) VALUES(?1)").Bind(1, path).Run();
     t.Commit();
@@ -68,6 +70,47 @@ std::int64_t DeviceStore::AddPending(const std::string& uid, bool update, const 
         .Bind(4, value.dump())
         .Run();
     return m_db.LastInsertRowId();
+}
+
+namespace {
+
+// Unsent analytics lines may be lost to a power cut, never to a crash: their commits skip the
+// disk sync. The log is written in order, so the next synced commit takes them to disk too.
+class UnsyncedCommit {
+public:
+    explicit UnsyncedCommit(Connection& db) : m_db(db) { m_db.Exec("PRAGMA synchronous=NORMAL"); }
+    ~UnsyncedCommit() {
+        try {
+            m_db.Exec("PRAGMA synchronous=FULL");
+        } catch (const SqliteError&) {
+            // Left relaxed only if the connection itself failed; its next use reports that.
+        }
+    }
+    UnsyncedCommit(const UnsyncedCommit&) = delete;
+    UnsyncedCommit& operator=(const UnsyncedCommit&) = delete;
+
+private:
+    Connection& m_db;
+};
+
+}  // namespace
+
+void DeviceStore::AddOutbox(const std::string& line) {
+    UnsyncedCommit relaxed(m_db);
+    m_db.Prepare("INSERT INTO outbox(line) VALUES(?1)").Bind(1, line).Run();
+}
+
+std::vector<std::pair<std::int64_t, std::string>> DeviceStore::LoadOutbox(std::size_t limit) {
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    auto s = m_db.Prepare("SELECT seq, line FROM outbox ORDER BY seq LIMIT ?1");
+    s.Bind(1, static_cast<std::int64_t>(limit));
+    while (s.Step()) lines.emplace_back(s.Int(0), s.Text(1));
+    return lines;
+}
+
+void DeviceStore::RemoveOutboxUpTo(std::int64_t seq) {
+    UnsyncedCommit relaxed(m_db);
+    m_db.Prepare("DELETE FROM outbox WHERE seq <= ?1").Bind(1, seq).Run();
 }
 
 void DeviceStore::RemovePending(std::int64_t seq) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the backend keeps on the device, in <dataDir>/backend/device.db: the signed-in session,
-// small settings (push token), the local copy of synced parts of the tree, and the queue of
+// small settings (push token), the tokens of the users signed in here, unsent analytics lines,
+// the local copy of synced parts of the tree, and the queue of
 // writes not yet acknowledged by the hosted side. Every change is committed before the call
 // that made it returns, so a write survives the process being killed while offline.
 #include <cstdint>
@@ -10,10 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "sdk/backend/Sqlite.h"
-#include "sdk/backend/TreeStore.h"
+#include "backend/core/Sqlite.h"
+#include "backend/core/TreeStore.h"
 
 namespace sdk::backend::detail {
+
+// The device keeps its copy in the layout of the hosted store and shares its path helpers.
+using namespace hosted;
 
 struct PendingWrite {
     std::int64_t seq = 0;
@@ -30,6 +34,8 @@ public:
     // Throws SqliteError when the database can't be opened.
     explicit DeviceStore(const std::string& backendDir);
 
+    bool IsIntact() { return hosted::IsIntact(m_db); }
+
     std::optional<std::string> Get(const std::string& key);
     void Put(const std::string& key, const std::string& value);
     void Erase(const std::string& key);
@@ -45,6 +51,11 @@ public:
     std::int64_t AddPending(const std::string& uid, bool update, const std::string& path,
                             const nlohmann::json& value);
     void RemovePending(std::int64_t seq);
+
+    // Analytics lines not yet taken by the hosted side, oldest first.
+    void AddOutbox(const std::string& line);
+    std::vector<std::pair<std::int64_t, std::string>> LoadOutbox(std::size_t limit);
+    void RemoveOutboxUpTo(std::int64_t seq);
 
 private:
     Connection m_db;

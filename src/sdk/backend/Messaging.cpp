@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "sdk/backend/Auth.h"
 #include "sdk/backend/Core.h"
 #include "sdk/backend/IdToken.h"
 
@@ -75,21 +76,35 @@ void Messaging::RemoveListener(ListenerId id) {
     m_messageListeners.erase(id);
 }
 
+void Messaging::Register() {
+    const UserPtr user = m_core.auth ? m_core.auth->CurrentUser() : nullptr;
+    if (!user || !m_core.reachable) return;
+    m_core.CallAs(user->UserId(), "push/register", {{"token", m_token}},
+                  [](const detail::HostedReply& reply) {
+                      if (!reply.ok() && !reply.Unreachable())
+                          engine::Log::Warning("[Messaging] the token was not registered: " +
+                                               reply.Message());
+                  });
+}
+
 void Messaging::Deliver() {
-    if (!m_core.reachable || m_messageListeners.empty()) return;
-    std::vector<std::string> bodies;
-    try {
-        bodies = m_core.server->TakeMessages(m_token);
-    } catch (const detail::SqliteError& e) {
-        engine::Log::Error(std::string("[Messaging] ") + e.what());
-        return;
-    }
-    for (const std::string& body : bodies) {
-        const Message message = Parse(body);
-        const auto listeners = m_messageListeners;  // a listener may remove listeners
-        for (const auto& [id, fn] : listeners)
-            if (m_messageListeners.count(id) && fn) fn(message);
-    }
+    if (!m_core.reachable || m_messageListeners.empty() || m_taking) return;
+    m_taking = true;
+    m_core.hosted->Call(
+        "push/take", "", {{"token", m_token}}, [this](const detail::HostedReply& reply) {
+            m_taking = false;
+            if (!reply.ok()) {
+                if (!reply.Unreachable()) engine::Log::Error("[Messaging] " + reply.Message());
+                return;
+            }
+            for (const auto& body : reply.body.value("messages", nlohmann::json::array())) {
+                if (!body.is_string()) continue;
+                const Message message = Parse(body.get<std::string>());
+                const auto listeners = m_messageListeners;  // a listener may remove listeners
+                for (const auto& [id, fn] : listeners)
+                    if (m_messageListeners.count(id) && fn) fn(message);
+            }
+        });
 }
 
 }  // namespace sdk::backend

@@ -1,0 +1,561 @@
+#include "backend/core/Service.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "backend/core/PostgresStore.h"
+#include "backend/core/ProviderToken.h"
+#include "backend/core/ServerStore.h"
+#include "backend/core/TreePath.h"
+
+namespace hosted {
+
+namespace {
+
+constexpr const char* kPasswordProvider = "password";
+constexpr const char* kConfigPath = "app/config";
+constexpr std::size_t kMinimumPasswordLength = 6;
+constexpr std::size_t kMaximumPasswordLength = 4096;
+constexpr std::size_t kMaxAnalyticsBatch = 500;
+
+std::string NormalizeEmail(std::string email) {
+    std::transform(email.begin(), email.end(), email.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return email;
+}
+
+bool IsValidEmail(const std::string& email) {
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+        return false;
+    const auto dot = email.find('.', at + 2);
+    if (dot == std::string::npos || dot + 1 >= email.size()) return false;
+    return std::none_of(email.begin(), email.end(),
+                        [](unsigned char c) { return c <= ' ' || c == 0x7F; });
+}
+
+// Interactive limits: the library's recommended strength for a sign-in that a player waits for.
+std::optional<std::string> HashPassword(const std::string& password) {
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return std::nullopt;
+    return std::string(hash);
+}
+
+bool PasswordMatches(const std::string& hash, const std::string& password) {
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string Text(const nlohmann::json& body, const char* key) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A well-formed new e-mail credential, or the failure to answer.
+std::optional<Reply> CheckNewCredential(const std::string& email, const std::string& password) {
+    if (!IsValidEmail(email))
+        return ErrorReply(400, wire::kInvalidEmail, "The email address is badly formatted");
+    if (password.size() < kMinimumPasswordLength || password.size() > kMaximumPasswordLength)
+        return ErrorReply(400, wire::kWeakPassword,
+                          "The password must be at least 6 characters long");
+    return std::nullopt;
+}
+
+// The operators' credential: text kept in a 0600 file, made from random bytes when missing.
+bool LoadOrCreateTextSecret(const std::string& path, std::string* out, std::string* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string secret = RandomId(32);
+        const bool ok =
+            ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
+            ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) {
+            *error = "cannot write the admin key " + path;
+            ::unlink(path.c_str());
+            return false;
+        }
+    } else if (errno != EEXIST) {
+        *error = "cannot create the admin key " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string secret = text.str();
+    while (!secret.empty() && std::isspace(static_cast<unsigned char>(secret.back())))
+        secret.pop_back();
+    if (secret.size() < 16) {
+        *error = "the admin key " + path + " is too short (at least 16 characters)";
+        return false;
+    }
+    *out = std::move(secret);
+    return true;
+}
+
+std::unique_ptr<ServerStore> OpenStore(const std::string& dir, std::string* notice,
+                                       std::string* error) {
+    try {
+        return OpenRepairing<ServerStore>(dir, ServerStore::kFileName, notice);
+    } catch (const SqliteError& e) {
+        *error = e.what();
+        return nullptr;
+    }
+}
+
+void SeedConfig(Store& store, const std::string& seedPath, std::string* notice) {
+    if (seedPath.empty() || store.TreeExists(kConfigPath)) return;
+    std::ifstream in(seedPath, std::ios::binary);
+    if (!in) {
+        *notice = "[Backend] cannot read the configuration seed " + seedPath;
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto value = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string reason;
+    if (!value.is_object() || !IsValidValue(kConfigPath, value, &reason)) {
+        *notice = "[Backend] the configuration seed " + seedPath + " is not a valid JSON object " +
+                  reason;
+        return;
+    }
+    store.ApplyWrites({{kConfigPath, value}});
+}
+
+// The body's valid "path", or the failure to answer.
+std::optional<std::string> PathOf(const nlohmann::json& body, Reply* failure);
+
+}  // namespace
+
+Reply ErrorReply(int status, const char* code, const std::string& message) {
+    Reply r;
+    r.status = status;
+    r.body = {{"error", {{"code", code}, {"message", message}}}};
+    return r;
+}
+
+namespace {
+std::optional<std::string> PathOf(const nlohmann::json& body, Reply* failure) {
+    const auto path = body.find("path");
+    std::string reason;
+    if (path == body.end() || !path->is_string() ||
+        !IsValidPath(path->get<std::string>(), &reason)) {
+        *failure = ErrorReply(400, wire::kInvalidPath, "Invalid path " + reason);
+        return std::nullopt;
+    }
+    return path->get<std::string>();
+}
+}  // namespace
+
+std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::string* error) {
+    std::string ignored;
+    std::string& reason = error ? *error : ignored;
+    if (sodium_init() < 0) {
+        reason = "libsodium failed to start";
+        return nullptr;
+    }
+    if (options.dataDir.empty()) {
+        reason = "no data folder";
+        return nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    std::unique_ptr<Service> s(new Service());
+    s->m_options = options;
+    // Without a rules file nothing is open to clients; the admin calls still work.
+    s->m_rules = options.rulesPath.empty() ? Rules::Parse(R"({"rules": []})", &reason)
+                                           : Rules::Load(options.rulesPath, &reason);
+    if (!s->m_rules) return nullptr;
+    const std::string& dir = options.dataDir;
+    auto keyPath = [&](const std::string& given, const char* name) {
+        return given.empty() ? dir + "/" + name : given;
+    };
+    if (!LoadOrCreateKey(keyPath(options.serverKeyPath, "server.key"), &s->m_serverKey, &reason) ||
+        !LoadOrCreateKey(keyPath(options.identityKeyPath, "identity.key"), &s->m_identityKey,
+                         &reason) ||
+        !LoadOrCreateTextSecret(keyPath(options.adminKeyPath, "admin.key"), &s->m_adminKey,
+                                &reason))
+        return nullptr;
+    std::string notice;
+    if (IsPostgresUrl(options.database)) {
+        s->m_store = PostgresStore::Open(options.database, &reason);
+        s->m_storePath = PostgresStore::Describe(options.database);
+    } else if (options.database.empty() || options.database == "sqlite") {
+        s->m_store = OpenStore(dir, &notice, &reason);
+        s->m_storePath = dir + "/" + ServerStore::kFileName;
+    } else {
+        reason = "unknown database \"" + options.database + "\" (sqlite or postgresql://…)";
+    }
+    if (!s->m_store) return nullptr;
+    try {
+        SeedConfig(*s->m_store, options.configSeedPath, &notice);
+    } catch (const StoreError& e) {
+        reason = e.what();
+        return nullptr;
+    }
+    // Reported through *error even on success, so the caller can log what was repaired.
+    if (error) *error = notice;
+    return s;
+}
+
+std::int64_t Service::ChangeVersion() {
+    std::lock_guard lock(m_mutex);
+    try {
+        return m_store->ChangeVersion();
+    } catch (const StoreError&) {
+        return -1;
+    }
+}
+
+Reply Service::Handle(const std::string& op, const std::string& bearer,
+                      const nlohmann::json& body) {
+    if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
+    const std::string provider = Text(body, "provider");
+    if (op == "auth/signIn" && provider == kPasswordProvider) return SignInWithPassword(body);
+    // The deliberately slow password hash is made before the lock, so it holds up no one else.
+    std::optional<std::string> hash;
+    if (op == "auth/signUp" || (op == "auth/link" && provider == kPasswordProvider)) {
+        const std::string password = Text(body, "password");
+        if (password.size() >= kMinimumPasswordLength && password.size() <= kMaximumPasswordLength)
+            hash = HashPassword(password);
+    }
+    return RunLocked([&] {
+        m_preparedHash = std::move(hash);
+        return Dispatch(op, bearer, body);
+    });
+}
+
+Reply Service::RunLocked(const std::function<Reply()>& work) {
+    std::lock_guard lock(m_mutex);
+    try {
+        return work();
+    } catch (const StoreError& e) {
+        return ErrorReply(500, wire::kStorage, e.what());
+    } catch (const nlohmann::json::exception& e) {
+        return ErrorReply(400, wire::kBadRequest, e.what());
+    }
+}
+
+Reply Service::SignInWithPassword(const nlohmann::json& body) {
+    const std::string email = NormalizeEmail(Text(body, "email"));
+    if (!IsValidEmail(email))
+        return ErrorReply(400, wire::kInvalidEmail, "The email address is badly formatted");
+    std::optional<Store::Password> stored;
+    const Reply found = RunLocked([&] {
+        stored = m_store->FindPassword(email);
+        return Reply{};
+    });
+    if (!found.ok()) return found;
+    if (!stored)
+        return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
+    // Checked outside the lock: as slow as the hash that made it.
+    if (!PasswordMatches(stored->hash, Text(body, "password")))
+        return ErrorReply(401, wire::kWrongPassword, "The password is invalid");
+    return RunLocked([&] {
+        const auto account = m_store->FindAccount(stored->uid);
+        if (!account)
+            return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
+        return Session(*account);
+    });
+}
+
+Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) {
+    return Handle(op, m_adminKey, body);
+}
+
+Reply Service::Dispatch(const std::string& op, const std::string& bearer,
+                        const nlohmann::json& body) {
+    if (op == "auth/anonymous") return AuthAnonymous();
+    if (op == "auth/signUp") return AuthSignUp(body);
+    if (op == "auth/signIn") return AuthSignIn(body);
+    if (op == "auth/refresh") return AuthRefresh(body);
+    if (op == "push/take") return PushTake(body);
+    if (op.rfind("admin/", 0) == 0) {
+        if (!IsAdmin(bearer))
+            return ErrorReply(401, wire::kUnauthenticated, "An admin credential is required");
+        if (op == "admin/get") return DbGet({}, body, true);
+        if (op == "admin/write") return DbWrite({}, body, true);
+        if (op == "admin/message") return PushSend(body);
+        if (op == "admin/analytics") {
+            Reply r;
+            const auto limit = body.value("limit", std::int64_t{1000});
+            r.body["events"] = m_store->AnalyticsLines(limit);
+            return r;
+        }
+        return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
+    }
+    if (op == "analytics/ingest") {
+        // Events may come from a device that has no user yet.
+        Reply ignored;
+        const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
+        return AnalyticsIngest(uid.value_or(""), body);
+    }
+    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
+                       op == "db/write" || op == "push/register";
+    if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
+    Reply failure;
+    const auto uid = UidOf(bearer, &failure);
+    if (!uid) return failure;
+    if (op == "auth/link") return AuthLink(*uid, body);
+    if (op == "auth/account") return AuthAccount(*uid);
+    if (op == "db/get") return DbGet(*uid, body, false);
+    if (op == "push/register") {
+        const std::string token = Text(body, "token");
+        if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
+        m_store->RegisterPushToken(*uid, token);
+        return Reply{};
+    }
+    return DbWrite(*uid, body, false);
+}
+
+bool Service::IsAdmin(const std::string& bearer) const {
+    return bearer.size() == m_adminKey.size() &&
+           sodium_memcmp(bearer.data(), m_adminKey.data(), bearer.size()) == 0;
+}
+
+std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure) {
+    if (bearer.empty()) {
+        *failure = ErrorReply(401, wire::kUnauthenticated, "No user is signed in");
+        return std::nullopt;
+    }
+    std::string reason;
+    const auto text = VerifySigned(m_serverKey, bearer, &reason);
+    const auto payload = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!payload.is_object() || Text(payload, "typ") != "access" || Text(payload, "uid").empty() ||
+        !payload.value("exp", nlohmann::json()).is_number_integer()) {
+        *failure = ErrorReply(401, wire::kUnauthenticated,
+                              "The token is invalid: " + (text ? "malformed payload" : reason));
+        return std::nullopt;
+    }
+    if (payload["exp"].get<std::int64_t>() <= UnixNow()) {
+        *failure = ErrorReply(401, wire::kTokenExpired, "The token has expired");
+        return std::nullopt;
+    }
+    return Text(payload, "uid");
+}
+
+Reply Service::Session(const AccountRecord& account) {
+    const std::int64_t now = UnixNow();
+    const nlohmann::json access = {{"typ", "access"},
+                                   {"uid", account.uid},
+                                   {"iat", now},
+                                   {"exp", now + m_options.accessTokenSeconds}};
+    const nlohmann::json refresh = {{"typ", "refresh"},
+                                    {"uid", account.uid},
+                                    {"iat", now},
+                                    {"exp", now + m_options.refreshTokenSeconds},
+                                    {"jti", RandomId(12)}};
+    Reply r;
+    r.body = {{"uid", account.uid},
+              {"email", account.email},
+              {"providers", account.providers},
+              {"idToken", SignPayload(m_serverKey, access.dump())},
+              {"refreshToken", SignPayload(m_serverKey, refresh.dump())},
+              {"expiresIn", m_options.accessTokenSeconds}};
+    return r;
+}
+
+Reply Service::AuthAnonymous() {
+    const auto t = m_store->Begin();
+    const std::string uid = m_store->CreateAccount("");
+    t->Commit();
+    return Session(*m_store->FindAccount(uid));
+}
+
+Reply Service::AuthSignUp(const nlohmann::json& body) {
+    const std::string email = NormalizeEmail(Text(body, "email"));
+    const std::string password = Text(body, "password");
+    if (auto bad = CheckNewCredential(email, password)) return *bad;
+    if (m_store->FindPassword(email))
+        return ErrorReply(409, wire::kEmailInUse,
+                          "The email address is already in use by another account");
+    const auto& hash = m_preparedHash;
+    if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
+    const auto t = m_store->Begin();
+    // Another process may have taken the address while the hash was computed.
+    if (m_store->FindPassword(email))
+        return ErrorReply(409, wire::kEmailInUse,
+                          "The email address is already in use by another account");
+    const std::string uid = m_store->CreateAccount(email);
+    m_store->AddPassword(email, uid, *hash);
+    t->Commit();
+    return Session(*m_store->FindAccount(uid));
+}
+
+Reply Service::AuthSignIn(const nlohmann::json& body) {
+    const std::string provider = Text(body, "provider");
+    if (provider == kIdTokenIssuer) {
+        std::string reason;
+        const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
+        if (!claims)
+            return ErrorReply(401, wire::kInvalidCredential,
+                              "The credential is invalid: " + reason);
+        const auto t = m_store->Begin();
+        auto uid = m_store->UidForIdentity(kIdTokenIssuer, claims->sub);
+        if (!uid) {
+            uid = m_store->CreateAccount(NormalizeEmail(claims->email));
+            m_store->AddIdentity(kIdTokenIssuer, claims->sub, *uid);
+        }
+        t->Commit();
+        return Session(*m_store->FindAccount(*uid));
+    }
+    return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
+}
+
+Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
+    const std::string provider = Text(body, "provider");
+    if (provider == kIdTokenIssuer) {
+        std::string reason;
+        const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
+        if (!claims)
+            return ErrorReply(401, wire::kInvalidCredential,
+                              "The credential is invalid: " + reason);
+        const auto t = m_store->Begin();
+        const auto owner = m_store->UidForIdentity(kIdTokenIssuer, claims->sub);
+        if (owner && *owner != uid)
+            return ErrorReply(
+                409, wire::kCredentialInUse,
+                "This credential is already associated with a different user account");
+        if (m_store->HasProvider(uid, kIdTokenIssuer))
+            return ErrorReply(409, wire::kProviderLinked,
+                              "This user already has an account of this provider linked");
+        const auto account = m_store->FindAccount(uid);
+        if (!account)
+            return ErrorReply(404, wire::kUserNotFound, "The signed-in user no longer exists");
+        m_store->AddIdentity(kIdTokenIssuer, claims->sub, uid);
+        if (account->email.empty()) m_store->SetEmail(uid, NormalizeEmail(claims->email));
+        t->Commit();
+        return Session(*m_store->FindAccount(uid));
+    }
+    if (provider == kPasswordProvider) {
+        const std::string email = NormalizeEmail(Text(body, "email"));
+        const std::string password = Text(body, "password");
+        if (auto bad = CheckNewCredential(email, password)) return *bad;
+        const auto& hash = m_preparedHash;
+        if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
+        const auto t = m_store->Begin();
+        if (m_store->FindPassword(email))
+            return ErrorReply(409, wire::kEmailInUse,
+                              "The email address is already in use by another account");
+        if (m_store->HasProvider(uid, kPasswordProvider))
+            return ErrorReply(409, wire::kProviderLinked,
+                              "This user already has an email and password");
+        if (!m_store->FindAccount(uid))
+            return ErrorReply(404, wire::kUserNotFound, "The signed-in user no longer exists");
+        m_store->AddPassword(email, uid, *hash);
+        m_store->SetEmail(uid, email);
+        t->Commit();
+        return Session(*m_store->FindAccount(uid));
+    }
+    return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
+}
+
+Reply Service::AuthRefresh(const nlohmann::json& body) {
+    std::string reason;
+    const auto text = VerifySigned(m_serverKey, Text(body, "refreshToken"), &reason);
+    const auto payload = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!payload.is_object() || Text(payload, "typ") != "refresh" ||
+        !payload.value("exp", nlohmann::json()).is_number_integer())
+        return ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
+    if (payload["exp"].get<std::int64_t>() <= UnixNow())
+        return ErrorReply(401, wire::kTokenExpired, "The refresh token has expired");
+    const auto account = m_store->FindAccount(Text(payload, "uid"));
+    if (!account) return ErrorReply(404, wire::kUserNotFound, "The user no longer exists");
+    return Session(*account);
+}
+
+Reply Service::AuthAccount(const std::string& uid) {
+    const auto account = m_store->FindAccount(uid);
+    if (!account) return ErrorReply(404, wire::kUserNotFound, "The user no longer exists");
+    Reply r;
+    r.body = {{"uid", account->uid}, {"email", account->email}, {"providers", account->providers}};
+    return r;
+}
+
+Reply Service::DbGet(const std::string& uid, const nlohmann::json& body, bool admin) {
+    Reply failure;
+    const auto path = PathOf(body, &failure);
+    if (!path) return failure;
+    if (!admin && !m_rules->CanRead(uid, *path))
+        return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
+    Reply r;
+    r.body = {{"value", m_store->ReadTree(*path)}};
+    return r;
+}
+
+Reply Service::DbWrite(const std::string& uid, const nlohmann::json& body, bool admin) {
+    Reply failure;
+    const auto path = PathOf(body, &failure);
+    if (!path) return failure;
+    const auto value = body.find("value");
+    if (value == body.end()) return ErrorReply(400, wire::kInvalidData, "No value");
+    std::string reason;
+    std::vector<std::pair<std::string, nlohmann::json>> writes;
+    if (body.value("update", false)) {
+        if (!ExpandUpdate(*path, *value, &writes, &reason))
+            return ErrorReply(400, wire::kInvalidData, reason);
+    } else {
+        if (!IsValidValue(*path, *value, &reason))
+            return ErrorReply(400, wire::kInvalidData, reason);
+        writes.emplace_back(*path, *value);
+    }
+    if (!admin)
+        for (const auto& [target, ignored] : writes)
+            if (!m_rules->CanWrite(uid, target))
+                return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
+    if (!writes.empty()) {
+        m_store->ApplyWrites(writes);
+    }
+    return Reply{};
+}
+
+Reply Service::PushTake(const nlohmann::json& body) {
+    const std::string token = Text(body, "token");
+    if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
+    Reply r;
+    r.body = {{"messages", m_store->TakeMessages(token)}};
+    return r;
+}
+
+Reply Service::PushSend(const nlohmann::json& body) {
+    // To one device by its token, or to every device a user registered.
+    const std::string uid = Text(body, "uid");
+    std::vector<std::string> tokens;
+    if (uid.empty())
+        tokens.push_back(Text(body, "token"));
+    else
+        tokens = m_store->PushTokensOf(uid);
+    const auto message = body.find("message");
+    if ((uid.empty() && tokens[0].empty()) || message == body.end() || !message->is_object())
+        return ErrorReply(400, wire::kBadRequest,
+                          "A registration token (or a uid) and a message are needed");
+    for (const std::string& token : tokens) m_store->AddMessage(token, message->dump());
+    Reply r;
+    r.body = {{"devices", tokens.size()}};
+    return r;
+}
+
+Reply Service::AnalyticsIngest(const std::string& uid, const nlohmann::json& body) {
+    const auto events = body.find("events");
+    if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
+        return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
+    for (const auto& e : *events)
+        if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
+    std::vector<std::string> lines;
+    for (const auto& e : *events) lines.push_back(e.dump());
+    m_store->AddAnalytics(uid, lines);
+    return Reply{};
+}
+
+}  // namespace hosted

@@ -1,0 +1,125 @@
+#pragma once
+// The hosted backend's one request handler: sign-in and tokens, the JSON tree under the access
+// rules, push messages, analytics ingestion and the operators' admin calls. game-backend serves
+// it over HTTP; a client given no server address runs the same handler in its own process, so
+// the two modes answer alike.
+//
+// A request is an operation name, the caller's bearer token (empty when none) and a JSON body;
+// the reply is a status in HTTP terms and a JSON body. A failure's body is
+//     {"error": {"code": "<wire code>", "message": "<text>"}}
+// and changes nothing. Operations, bodies and codes are listed in the README of backend/.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "backend/core/Crypto.h"
+#include "backend/core/Rules.h"
+#include "backend/core/Store.h"
+
+namespace hosted {
+
+struct ServiceOptions {
+    // Holds the keys (unless set below) and, with SQLite, server.db.
+    std::string dataDir;
+    // The store: empty or "sqlite" for server.db in dataDir, "postgresql://…" for PostgreSQL.
+    std::string database;
+    // The access rules; empty: nothing is open to clients.
+    std::string rulesPath;
+    // The sign-in provider's token key; empty: <dataDir>/identity.key.
+    std::string identityKeyPath;
+    // Written to "app/config" when that node is absent; empty: nothing is seeded.
+    std::string configSeedPath;
+    // The key that signs this server's tokens; empty: <dataDir>/server.key (made when missing).
+    std::string serverKeyPath;
+    // A file whose text is the operators' credential for admin calls; empty: <dataDir>/admin.key
+    // (made when missing, mode 0600).
+    std::string adminKeyPath;
+    std::int64_t accessTokenSeconds = 3600;
+    std::int64_t refreshTokenSeconds = 180LL * 24 * 3600;
+};
+
+struct Reply {
+    int status = 200;
+    nlohmann::json body = nlohmann::json::object();
+    bool ok() const { return status == 200; }
+};
+
+class Service {
+public:
+    // None, with the reason in *error, when the rules or keys can't be loaded or the store can't
+    // be opened. A damaged store is reported with its path, moved aside, and a fresh one made.
+    static std::unique_ptr<Service> Open(const ServiceOptions& options, std::string* error);
+
+    // Safe to call from several threads; requests are handled one at a time.
+    Reply Handle(const std::string& op, const std::string& bearer, const nlohmann::json& body);
+
+    // An admin call from inside this process, which holds the store's files already.
+    Reply HandleTrusted(const std::string& op, const nlohmann::json& body);
+
+    // Changes whenever the tree or the waiting messages change, through this service or through
+    // another one on the same store.
+    std::int64_t ChangeVersion();
+
+    // server.db's path, or the PostgreSQL address without its password.
+    const std::string& StorePath() const { return m_storePath; }
+
+private:
+    Service() = default;
+    Reply Dispatch(const std::string& op, const std::string& bearer, const nlohmann::json& body);
+    // Runs work under the lock; a store or JSON failure becomes its error answer.
+    Reply RunLocked(const std::function<Reply()>& work);
+    Reply SignInWithPassword(const nlohmann::json& body);
+    Reply Session(const AccountRecord& account);
+    std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
+    bool IsAdmin(const std::string& bearer) const;
+
+    Reply AuthAnonymous();
+    Reply AuthSignUp(const nlohmann::json& body);
+    Reply AuthSignIn(const nlohmann::json& body);
+    Reply AuthLink(const std::string& uid, const nlohmann::json& body);
+    Reply AuthRefresh(const nlohmann::json& body);
+    Reply AuthAccount(const std::string& uid);
+    Reply DbGet(const std::string& uid, const nlohmann::json& body, bool admin);
+    Reply DbWrite(const std::string& uid, const nlohmann::json& body, bool admin);
+    Reply PushTake(const nlohmann::json& body);
+    Reply PushSend(const nlohmann::json& body);
+    Reply AnalyticsIngest(const std::string& uid, const nlohmann::json& body);
+
+    std::mutex m_mutex;
+    std::optional<std::string> m_preparedHash;  // of the request under way; made before the lock
+    std::unique_ptr<Store> m_store;
+    std::optional<Rules> m_rules;
+    SecretKey m_serverKey{};
+    SecretKey m_identityKey{};
+    std::string m_adminKey;
+    ServiceOptions m_options;
+    std::string m_storePath;
+};
+
+// The wire codes of failures, shared with the clients.
+namespace wire {
+inline constexpr const char* kBadRequest = "bad-request";
+inline constexpr const char* kUnknownOperation = "unknown-operation";
+inline constexpr const char* kUnauthenticated = "unauthenticated";  // no or a bad token
+inline constexpr const char* kTokenExpired = "token-expired";
+inline constexpr const char* kPermissionDenied = "permission-denied";
+inline constexpr const char* kInvalidPath = "invalid-path";
+inline constexpr const char* kInvalidData = "invalid-data";
+inline constexpr const char* kInvalidEmail = "invalid-email";
+inline constexpr const char* kWeakPassword = "weak-password";
+inline constexpr const char* kEmailInUse = "email-in-use";
+inline constexpr const char* kWrongPassword = "wrong-password";
+inline constexpr const char* kUserNotFound = "user-not-found";
+inline constexpr const char* kInvalidCredential = "invalid-credential";
+inline constexpr const char* kCredentialInUse = "credential-in-use";
+inline constexpr const char* kProviderLinked = "provider-linked";
+inline constexpr const char* kStorage = "storage";
+}  // namespace wire
+
+Reply ErrorReply(int status, const char* code, const std::string& message);
+
+}  // namespace hosted

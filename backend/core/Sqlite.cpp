@@ -1,0 +1,148 @@
+#include "backend/core/Sqlite.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace hosted {
+
+namespace {
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw SqliteError("[Backend] " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+}  // namespace
+
+Statement::Statement(sqlite3* db, const char* sql) : m_db(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) Fail(db, "prepare");
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    if (sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        Fail(m_db, "bind");
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) Fail(m_db, "bind");
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK) Fail(m_db, "bind");
+    return *this;
+}
+
+bool Statement::Step() {
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(m_db, "step");
+}
+
+std::string Statement::Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(m_stmt, column);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+std::optional<std::string> Statement::OptionalText(int column) const {
+    if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL) return std::nullopt;
+    return Text(column);
+}
+
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+Connection::Connection(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string message = "cannot open " + path + ": " +
+                              (m_db ? sqlite3_errmsg(m_db) : std::string("out of memory"));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqliteError("[Backend] " + message);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+}
+
+Connection::~Connection() {
+    sqlite3_close(m_db);
+}
+
+void Connection::Exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw SqliteError("[Backend] " + text);
+    }
+}
+
+std::int64_t Connection::LastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+std::int64_t Connection::DataVersion() {
+    Statement s(m_db, "PRAGMA data_version");
+    return s.Step() ? s.Int(0) : 0;
+}
+
+SqliteTransaction::SqliteTransaction(Connection& connection) : m_connection(connection) {
+    m_connection.Exec("BEGIN IMMEDIATE");
+}
+
+SqliteTransaction::~SqliteTransaction() {
+    if (!m_done) {
+        try {
+            m_connection.Exec("ROLLBACK");
+        } catch (const SqliteError&) {
+            // Nothing to undo when SQLite already rolled the transaction back itself.
+        }
+    }
+}
+
+void SqliteTransaction::Commit() {
+    m_connection.Exec("COMMIT");
+    m_done = true;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool IsIntact(Connection& db) {
+    auto s = db.Prepare("PRAGMA quick_check");
+    return s.Step() && s.Text(0) == "ok";
+}
+
+std::string MoveAside(const std::string& path, std::string* error) {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string aside = path + ".damaged-" + std::to_string(now);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        *error = "cannot move it aside: " + ec.message();
+        return {};
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::rename(path + suffix, aside + suffix, ec);
+        ec.clear();
+    }
+    return aside;
+}
+
+}  // namespace hosted

@@ -1,0 +1,247 @@
+// The backend client against the real game-backend: two data folders stand for two devices of
+// one player, and the server is stopped and killed under them.
+#include <httplib.h>
+
+#include <filesystem>
+
+#include "BackendFixture.h"
+#include "backend/core/Service.h"
+#include "support/BackendProcess.h"
+
+namespace backend_test {
+namespace {
+
+using json = nlohmann::json;
+using test_support::BackendProcess;
+
+class RemoteTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        DATABASE_FOR(GetParam(), database);
+        engine = std::make_unique<engine::Engine>();
+        server = StartServer();
+        ASSERT_TRUE(server->Started());
+    }
+    // Another game-backend on the test's store.
+    std::unique_ptr<BackendProcess> StartServer(const std::string& listen = "127.0.0.1:0") {
+        std::vector<std::string> extra;
+        if (!database.empty()) extra = {"--database", database};
+        return std::make_unique<BackendProcess>(serverDir.path, listen, extra);
+    }
+    void TearDown() override {
+        deviceA.reset();
+        deviceB.reset();
+        engine.reset();
+    }
+
+    std::unique_ptr<Backend> Device(const ScopedTempDir& dir, const std::string& url) {
+        BackendOptions options;
+        options.dataDir = dir.path;
+        options.serverUrl = url;
+        options.reachable = true;
+        std::string error;
+        auto b = Backend::Create(options, &error);
+        EXPECT_TRUE(b) << error;
+        return b;
+    }
+
+    // Runs frames until done (bounded); between frames the devices' answers and the server's
+    // change events are waited for, so nothing depends on how fast the server is.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Backend::WaitAllIdle(std::chrono::seconds(5));
+            engine->RunSimulatedFrame();
+            if (done()) return true;
+            for (Backend* b : {deviceA.get(), deviceB.get()})
+                if (b) b->WaitForServerChange(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    template <class T>
+    Task<T> Await(Task<T> task) {
+        EXPECT_TRUE(RunUntil([&] { return task.IsCompleted(); }));
+        return task;
+    }
+
+    // The server's tree and analytics, read from its folder as an operator would.
+    json Hosted(const std::string& op, const json& body) {
+        hosted::ServiceOptions options;
+        options.dataDir = serverDir.path;
+        options.database = database;
+        std::string error;
+        auto service = hosted::Service::Open(options, &error);
+        EXPECT_TRUE(service) << error;
+        return service ? service->HandleTrusted(op, body).body : json();
+    }
+
+    std::string database;
+    ScopedTempDir serverDir, dirA, dirB;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<BackendProcess> server;
+    std::unique_ptr<Backend> deviceA, deviceB;
+};
+
+TEST_P(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
+    deviceA = Device(dirA, server->Url());
+    deviceB = Device(dirB, server->Url());
+
+    const auto a = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
+    const std::string uid = a.Result()->UserId();
+    const std::string profile = "app/users/" + uid;
+    ASSERT_TRUE(Await(deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 3}}))
+                    .IsCompletedSuccessfully());
+    deviceA->GetAnalytics().LogEvent("level_clear", {{"level", 3}});
+    const auto linked = Await(deviceA->GetAuth().LinkWithCredentialAsync(
+        EmailAuthProvider::GetCredential("Ann@Example.com", "secret-pw")));
+    ASSERT_TRUE(linked.IsCompletedSuccessfully()) << linked.Error().message;
+    EXPECT_EQ(linked.Result()->UserId(), uid);
+
+    // Device B plays as its own user first, then signs in to the linked account.
+    const auto own = Await(deviceB->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(own.IsCompletedSuccessfully());
+    EXPECT_NE(own.Result()->UserId(), uid);
+    EXPECT_EQ(Await(deviceB->GetDatabase().GetReference(profile).GetValueAsync()).Error().code,
+              static_cast<int>(DatabaseError::PermissionDenied));
+    const auto signedIn =
+        Await(deviceB->GetAuth().SignInWithEmailAndPasswordAsync("ann@example.com", "secret-pw"));
+    ASSERT_TRUE(signedIn.IsCompletedSuccessfully()) << signedIn.Error().message;
+    EXPECT_EQ(signedIn.Result()->UserId(), uid);
+    EXPECT_EQ(Await(deviceB->GetDatabase().GetReference(profile).GetValueAsync()).Result().Value(),
+              json({{"level", 3}}));
+
+    std::vector<json> heard;
+    deviceB->GetDatabase().GetReference(profile).AddValueListener(
+        [&](const ValueChange& change) { heard.push_back(change.snapshot.Value()); });
+    ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+    deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 4}});
+    ASSERT_TRUE(RunUntil([&] {
+        return heard.back() == json({{"level", 4}});
+    })) << heard.back().dump();
+
+    // Both devices registered their push tokens for the player: a message to the player
+    // reaches each of them.
+    std::vector<std::string> messages;
+    for (Backend* device : {deviceA.get(), deviceB.get()})
+        device->GetMessaging().AddMessageReceivedListener(
+            [&](const Message& m) { messages.push_back(m.body); });
+    EXPECT_EQ(
+        Hosted("admin/message", {{"uid", uid}, {"message", {{"notification", {{"body", "gift"}}}}}})
+            .value("devices", 0),
+        2);
+    EXPECT_TRUE(RunUntil([&] { return messages.size() == 2; })) << messages.size();
+
+    // The analytics left device A for the server, under the player's id.
+    ASSERT_TRUE(
+        RunUntil([&] { return !Hosted("admin/analytics", json::object())["events"].empty(); }));
+    const json events = Hosted("admin/analytics", json::object())["events"];
+    EXPECT_EQ(events[0]["uid"], uid);
+    EXPECT_EQ(events[0]["event"]["name"], "level_clear");
+}
+
+TEST_P(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
+    deviceA = Device(dirA, server->Url());
+    const auto a = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
+    const std::string profile = "app/users/" + a.Result()->UserId();
+    const std::string url = server->Url();
+    const std::string port = url.substr(url.rfind(':') + 1);
+
+    EXPECT_EQ(server->Kill(SIGTERM), 0);  // drains and exits cleanly
+    const auto ref = deviceA->GetDatabase().GetReference(profile);
+    auto first = ref.SetValueAsync({{"level", 1}});
+    auto second = ref.UpdateChildrenAsync({{"gold", 9}});
+    RunUntil([] { return false; }, 40);
+    EXPECT_FALSE(first.IsCompleted());
+    EXPECT_EQ(deviceA->GetDatabase().PendingWriteCount(), 2u);
+    // Read offline-style from the device's copy meanwhile: the queued writes show.
+    EXPECT_EQ(Await(ref.GetValueAsync()).Result().Value(), json({{"gold", 9}, {"level", 1}}));
+
+    // The app restarts while the server is still down; the queue is on the device.
+    deviceA.reset();
+    deviceA = Device(dirA, url);
+    server = StartServer("127.0.0.1:" + port);
+    ASSERT_TRUE(server->Started());
+    ASSERT_TRUE(RunUntil([&] { return deviceA->GetDatabase().PendingWriteCount() == 0; }));
+    EXPECT_EQ(Hosted("admin/get", {{"path", profile}})["value"], json({{"gold", 9}, {"level", 1}}));
+}
+
+// Two servers over one store, as behind a load balancer: a save through one reaches a listener
+// connected to the other.
+TEST_P(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
+    const auto second = StartServer();
+    ASSERT_TRUE(second->Started());
+    deviceA = Device(dirA, server->Url());
+    deviceB = Device(dirB, second->Url());
+    const auto a = Await(
+        deviceA->GetAuth().CreateUserWithEmailAndPasswordAsync("bo@example.com", "secret-pw"));
+    ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
+    const auto b =
+        Await(deviceB->GetAuth().SignInWithEmailAndPasswordAsync("bo@example.com", "secret-pw"));
+    ASSERT_TRUE(b.IsCompletedSuccessfully()) << b.Error().message;
+    const std::string profile = "app/users/" + a.Result()->UserId();
+
+    json heard;
+    deviceB->GetDatabase().GetReference(profile).AddValueListener(
+        [&](const ValueChange& change) { heard = change.snapshot.Value(); });
+    deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 7}});
+    EXPECT_TRUE(RunUntil([&] { return heard == json({{"level", 7}}); })) << heard.dump();
+}
+
+// A device whose saved user the server does not know (another server, its data gone) signs in
+// as a new user instead of going on with one no request would be accepted for.
+TEST_P(RemoteTest, AUserTheServerDoesNotKnowIsReplacedAtTheNextSignIn) {
+    deviceA = Device(dirA, server->Url());
+    const auto first = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(first.IsCompletedSuccessfully()) << first.Error().message;
+    const std::string stale = first.Result()->UserId();
+    deviceA.reset();
+
+    ScopedTempDir otherDir;
+    BackendProcess other(otherDir.path);
+    ASSERT_TRUE(other.Started());
+    deviceA = Device(dirA, other.Url());
+    const auto again = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(again.IsCompletedSuccessfully()) << again.Error().message;
+    EXPECT_NE(again.Result()->UserId(), stale);
+    EXPECT_TRUE(Await(deviceA->GetDatabase()
+                          .GetReference("app/users/" + again.Result()->UserId())
+                          .SetValueAsync({{"level", 1}}))
+                    .IsCompletedSuccessfully());
+}
+
+// What the server refuses before its handler (too large, not JSON, no such route) is answered
+// in its JSON error form like every other refusal.
+TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonError) {
+    const std::string url = server->Url();
+    httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string body;
+        const char* type;
+        int status;
+    };
+    const Case cases[] = {
+        {"oversized", "/v1/auth/anonymous", std::string(2 << 20, ' '), "application/json", 413},
+        {"not JSON", "/v1/auth/anonymous", "{oops", "application/json", 400},
+        {"a form", "/v1/auth/anonymous", "a=b", "application/x-www-form-urlencoded", 415},
+        {"unknown operation", "/v1/no/such", "{}", "application/json", 404},
+    };
+    for (const Case& c : cases) {
+        const auto r = client.Post(c.path.c_str(), c.body, c.type);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->status, c.status) << c.name;
+        const json body = json::parse(r->body, nullptr, false);
+        EXPECT_TRUE(body.is_object() && body.contains("error") && body["error"].contains("code"))
+            << c.name << ": " << r->body;
+    }
+    EXPECT_TRUE(Hosted("admin/get", {{"path", "app/users"}})["value"].is_null());
+}
+
+INSTANTIATE_FOR_BOTH_STORES(RemoteTest);
+
+}  // namespace
+}  // namespace backend_test

@@ -1,0 +1,238 @@
+// The hosted side's request handler, driven directly: the rules file, tokens and what a bad
+// request leaves behind.
+#include "backend/core/Service.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "BackendFixture.h"
+#include "backend/core/Crypto.h"
+#include "backend/core/Rules.h"
+
+namespace backend_test {
+namespace {
+
+using hosted::Reply;
+using hosted::Rules;
+using hosted::Service;
+using hosted::ServiceOptions;
+using json = nlohmann::json;
+
+std::string GameRules() {
+    return RulesPath();
+}
+
+class ServiceTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override { DATABASE_FOR(GetParam(), database); }
+    // A service on the test's store (another database when `other`), as another process opens it.
+    std::unique_ptr<Service> Open(ServiceOptions options = {}, bool other = false) {
+        if (options.dataDir.empty()) options.dataDir = dir.path + "/server";
+        if (options.rulesPath.empty()) options.rulesPath = GameRules();
+        options.database = database;
+        if (other && GetParam() == StoreKind::Postgres)
+            options.database = testsupport::PostgresServer::Shared().NewDatabase();
+        std::string error;
+        auto s = Service::Open(options, &error);
+        EXPECT_TRUE(s) << error;
+        return s;
+    }
+    // A new anonymous user's session.
+    json SignUp(Service& s) {
+        const Reply r = s.Handle("auth/anonymous", "", json::object());
+        EXPECT_TRUE(r.ok()) << r.body.dump();
+        return r.body;
+    }
+    static std::string Code(const Reply& r) {
+        return r.body.contains("error") ? r.body["error"].value("code", "") : "";
+    }
+    ScopedTempDir dir;
+    std::string database;
+};
+
+TEST(Rules, PathsVariablesAndConditions) {
+    std::string error;
+    const auto rules = Rules::Load(GameRules(), &error);
+    ASSERT_TRUE(rules) << error;
+    struct Case {
+        const char* uid;
+        const char* path;
+        bool read;
+        bool write;
+    };
+    const Case cases[] = {
+        {"u1", "app/users/u1", true, true},
+        {"u1", "app/users/u1/stats/best", true, true},
+        {"u1", "app/users/u2", false, false},
+        {"u1", "app/users", false, false},
+        {"u1", "app/inbox/users/u1", true, true},
+        {"u1", "app/inbox/users/u2/x", false, false},
+        {"u1", "app/config", true, false},
+        {"u1", "app/config/ads", true, false},
+        {"", "app/config", false, false},
+        {"", "app/users/", false, false},
+        {"u1", "", false, false},
+        {"u1", "other", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rules->CanRead(c.uid, c.path), c.read) << c.uid << " " << c.path;
+        EXPECT_EQ(rules->CanWrite(c.uid, c.path), c.write) << c.uid << " " << c.path;
+    }
+}
+
+TEST(Rules, InvalidFilesAreRefusedWithTheReason) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"[]", "\"rules\" list"},
+        {R"({"rules": [{"read": true}]})", "\"path\""},
+        {R"({"rules": [{"path": "a/$x", "read": "auth.uid == $y"}]})", "$y"},
+        {R"({"rules": [{"path": "a", "read": "auth.uid != null"}]})", "unknown condition"},
+        {R"({"rules": [{"path": "a", "raed": true}]})", "raed"},
+        {R"({"rules": [{"path": "a//b", "read": true}]})", "invalid rule path"},
+    };
+    for (const auto& [text, reason] : bad) {
+        std::string error;
+        EXPECT_FALSE(Rules::Parse(text, &error)) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << text << ": " << error;
+    }
+    std::string error;
+    const auto open = Rules::Parse(R"({"rules": [{"path": "pub", "read": true}]})", &error);
+    ASSERT_TRUE(open) << error;
+    EXPECT_TRUE(open->CanRead("", "pub/x"));
+    EXPECT_FALSE(open->CanWrite("", "pub/x"));
+}
+
+TEST_P(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused) {
+    auto s = Open();
+    const json ann = SignUp(*s);
+    const json bob = SignUp(*s);
+    const std::string annPath = "app/users/" + ann["uid"].get<std::string>();
+    ASSERT_TRUE(s->Handle("db/write", ann["idToken"], {{"path", annPath}, {"value", 1}}).ok());
+
+    ServiceOptions other;
+    other.dataDir = dir.path + "/other";
+    auto elsewhere = Open(other, true);
+    const json stranger = SignUp(*elsewhere);
+
+    ServiceOptions shortLived;
+    shortLived.accessTokenSeconds = -1;
+    shortLived.dataDir = dir.path + "/server";
+    const json expired = SignUp(*Open(shortLived));
+
+    struct Case {
+        const char* name;
+        std::string token;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"another server's key", stranger["idToken"], "unauthenticated"},
+        {"expired", expired["idToken"], "token-expired"},
+        {"a refresh token as access", ann["refreshToken"], "unauthenticated"},
+        {"garbage", "abc.def", "unauthenticated"},
+        {"none", "", "unauthenticated"},
+        {"another user's path", bob["idToken"], "permission-denied"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Code(s->Handle("db/write", c.token, {{"path", annPath}, {"value", 2}})), c.code)
+            << c.name;
+        EXPECT_EQ(Code(s->Handle("db/get", c.token, {{"path", annPath}})), c.code) << c.name;
+    }
+    EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", annPath}}).body["value"], 1);
+
+    // An expired token is renewed with the refresh token, for the same user.
+    const Reply renewed =
+        s->Handle("auth/refresh", "", {{"refreshToken", expired["refreshToken"]}});
+    ASSERT_TRUE(renewed.ok()) << renewed.body.dump();
+    EXPECT_EQ(renewed.body["uid"], expired["uid"]);
+    EXPECT_EQ(Code(s->Handle("auth/refresh", "", {{"refreshToken", stranger["refreshToken"]}})),
+              "unauthenticated");
+}
+
+TEST_P(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
+    auto s = Open();
+    const json ann = SignUp(*s);
+    const std::string token = ann["idToken"];
+    const std::string own = "app/users/" + ann["uid"].get<std::string>();
+    ASSERT_TRUE(s->Handle("db/write", token, {{"path", own}, {"value", {{"gold", 1}}}}).ok());
+    const std::int64_t version = s->ChangeVersion();
+
+    const std::pair<json, const char*> bad[] = {
+        {json::array(), "bad-request"},
+        {{{"value", 1}}, "invalid-path"},
+        {{{"path", 5}, {"value", 1}}, "invalid-path"},
+        {{{"path", own + "/a.b"}, {"value", 1}}, "invalid-path"},
+        {{{"path", own}}, "invalid-data"},
+        {{{"path", own}, {"value", {{"bad.key", 1}}}}, "invalid-data"},
+        {{{"path", own}, {"update", true}, {"value", 3}}, "invalid-data"},
+        {{{"path", own}, {"update", true}, {"value", {{"a", 1}, {"a/b", 2}}}}, "invalid-data"},
+    };
+    for (const auto& [body, code] : bad) {
+        const Reply r = s->Handle("db/write", token, body);
+        EXPECT_EQ(r.status, 400) << body.dump();
+        EXPECT_EQ(Code(r), code) << body.dump();
+    }
+    EXPECT_EQ(Code(s->Handle("no/such", token, json::object())), "unknown-operation");
+    EXPECT_EQ(Code(s->Handle("admin/write", token, {{"path", own}, {"value", 9}})),
+              "unauthenticated");
+    EXPECT_EQ(s->ChangeVersion(), version);
+    EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", own}}).body["value"], json({{"gold", 1}}));
+}
+
+TEST(SqliteStore, ADamagedStoreIsReportedMovedAsideAndReplaced) {
+    ScopedTempDir dir;
+    const std::string data = dir.path + "/server";
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/server.db", std::ios::binary) << std::string(8192, 'x');
+
+    ServiceOptions options;
+    options.dataDir = data;
+    options.rulesPath = GameRules();
+    std::string notice;
+    auto s = Service::Open(options, &notice);
+    ASSERT_TRUE(s) << notice;
+    EXPECT_NE(notice.find(data + "/server.db"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("damaged"), std::string::npos) << notice;
+    bool movedAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        movedAside = movedAside || e.path().filename().string().rfind("server.db.damaged-", 0) == 0;
+    EXPECT_TRUE(movedAside);
+    EXPECT_TRUE(s->Handle("auth/anonymous", "", json::object()).ok());
+}
+
+TEST_P(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
+    auto s = Open();
+    const std::string keyFile = dir.path + "/server/admin.key";
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream in(keyFile);
+    std::string key;
+    in >> key;
+    EXPECT_TRUE(s->Handle("admin/get", key, {{"path", "app"}}).ok());
+
+    const json ann = SignUp(*s);
+    const json events = {{"events", {{{"name", "level_start"}}, {{"name", "level_clear"}}}}};
+    EXPECT_TRUE(s->Handle("analytics/ingest", ann["idToken"], events).ok());
+    EXPECT_TRUE(s->Handle("analytics/ingest", "", {{"events", {{{"name", "first_open"}}}}}).ok());
+    EXPECT_EQ(Code(s->Handle("analytics/ingest", "", {{"events", {1, 2}}})), "bad-request");
+    // A device registers its push token for its user; a message to the user reaches it once.
+    EXPECT_TRUE(s->Handle("push/register", ann["idToken"], {{"token", "device-1"}}).ok());
+    EXPECT_EQ(Code(s->Handle("push/register", "", {{"token", "device-2"}})), "unauthenticated");
+    const Reply sent =
+        s->Handle("admin/message", key, {{"uid", ann["uid"]}, {"message", {{"title", "Hello"}}}});
+    EXPECT_EQ(sent.body.value("devices", 0), 1) << sent.body.dump();
+    const Reply taken = s->Handle("push/take", "", {{"token", "device-1"}});
+    ASSERT_EQ(taken.body["messages"].size(), 1u);
+    EXPECT_TRUE(s->Handle("push/take", "", {{"token", "device-1"}}).body["messages"].empty());
+
+    const Reply kept = s->Handle("admin/analytics", key, {{"limit", 2}});
+    ASSERT_EQ(kept.body["events"].size(), 2u) << kept.body.dump();
+    EXPECT_EQ(kept.body["events"][0]["uid"], ann["uid"]);
+    EXPECT_EQ(kept.body["events"][0]["event"]["name"], "level_clear");
+    EXPECT_EQ(kept.body["events"][1]["uid"], "");
+}
+
+INSTANTIATE_FOR_BOTH_STORES(ServiceTest);
+
+}  // namespace
+}  // namespace backend_test
