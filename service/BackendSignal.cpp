@@ -17,6 +17,15 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 }
 }  // namespace
 
+nlohmann::json InboxSignalWrite(const std::string& uid, const std::string& postId) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return {{"path", "app/inbox/users/" + uid},
+            {"update", true},
+            {"value", {{"lastPostId", postId}, {"changedAt", now}}}};
+}
+
 bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std::string& postId,
                  std::string* error) {
     std::ifstream in(backend.adminKeyFile, std::ios::binary);
@@ -29,14 +38,7 @@ bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std
     std::string key = text.str();
     while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
 
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    const std::string body =
-        nlohmann::json{{"path", "app/inbox/users/" + uid},
-                       {"update", true},
-                       {"value", {{"lastPostId", postId}, {"changedAt", now}}}}
-            .dump();
+    const std::string body = InboxSignalWrite(uid, postId).dump();
     std::string url = backend.url;
     while (!url.empty() && url.back() == '/') url.pop_back();
     url += "/v1/admin/write";

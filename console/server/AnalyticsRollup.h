@@ -1,0 +1,39 @@
+#pragma once
+// The console's analytics are answered from roll-ups, not from the raw events: one row per
+// player (install day, configuration group, the funnel steps reached, the highest level
+// cleared), one per player and active day, and one per group and level (attempts, clears). They
+// are brought up to date from the backend's event table by following its row ids, so a page
+// reads a few thousand rows however many million events are stored.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "backend/core/Sqlite.h"
+
+namespace console {
+
+// Funnel steps, in order; the bit of step i is 1 << i.
+inline constexpr const char* kFunnelSteps[] = {"First_open", "intro", "loading_complete",
+                                               "play_start"};
+// Levels whose first clear the funnel counts after its steps.
+inline constexpr int kFunnelLevels[] = {1, 2, 5, 10};
+
+class AnalyticsRollup {
+public:
+    // rollupDb: the console's database (tables made here); events: the backend's server.db.
+    AnalyticsRollup(hosted::Connection& rollupDb, hosted::Connection& events);
+
+    // Takes in the events stored since the last call, at most `limit` of them. How many it took.
+    std::int64_t CatchUp(std::int64_t limit = 20000);
+
+    // {"groups": [{"group", "players", "steps": [n per funnel step and level]}],
+    //  "retention": [{"day": "yyyy-mm-dd", "installs", "d1", "d7"}],
+    //  "levels": [{"group", "level", "attempts", "clears"}]}
+    nlohmann::json Summary();
+
+private:
+    hosted::Connection& m_db;
+    hosted::Connection& m_events;
+};
+
+}  // namespace console
