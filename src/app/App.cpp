@@ -16,14 +16,19 @@
 #include <system_error>
 
 #include "app/DataFolderLock.h"
+#include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "autoplay/Agent.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/RunSettings.h"
 #include "engine/ScriptInput.h"
 #include "engine/Trace.h"
+#include "engine/desktop/DesktopControls.h"
+#include "engine/desktop/DesktopWindow.h"
+#include "engine/desktop/PictureFit.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/net/HttpClient.h"
 #include "sdk/backend/Backend.h"
@@ -175,13 +180,25 @@ int RunApp(const AppOptions& options) {
     engineOptions.seed = settings.seed;
     engineOptions.screenWidth = options.windowWidth;
     engineOptions.screenHeight = options.windowHeight;
+    std::optional<engine::DesktopWindow> desktop;
+    int drawableW = 0, drawableH = 0;
     if (!options.headless) {
-        display = Display::OpenWindow("game", options.windowWidth, options.windowHeight, &error);
+        const engine::DesktopWindow::Placement place = engine::DesktopWindow::Restore(
+            options.dataDir, options.windowWidth, options.windowHeight, options.windowSizeGiven);
+        display = Display::OpenWindow("game", place.width, place.height, &error, place.position);
         if (!display) {
             engine::Trace::Close();
             return Fail(1, error);
         }
-        display->DrawableSize(&engineOptions.screenWidth, &engineOptions.screenHeight);
+        desktop.emplace(display->Window(), display->Renderer(), options.dataDir);
+        desktop->SetIcon(assetsDir + "/Textures/app_icon.png");
+        if (place.fullscreen) desktop->ToggleFullscreen();
+        display->DrawableSize(&drawableW, &drawableH);
+        // The picture keeps the shape asked for; the window around it may have any other.
+        const engine::PixelRect picture =
+            engine::FitPicture(drawableW, drawableH, options.windowWidth, options.windowHeight);
+        engineOptions.screenWidth = picture.w;
+        engineOptions.screenHeight = picture.h;
     }
 
     // Declared before the engine so it outlives it: textures are released while it exists.
@@ -208,14 +225,28 @@ int RunApp(const AppOptions& options) {
         // Input hooks run in adding order: live events first, then the script's, so a script
         // acts on the state the player left.
         std::optional<EventPump> pump;
+        engine::DesktopControls controls(engine);
         if (display) {
             pump.emplace(engine, display->Window());
+            pump->UsePicture(options.windowWidth, options.windowHeight, drawableW, drawableH);
+            engine::DesktopControls::Hooks hooks = DesktopGame::ControlHooks();
+            hooks.toggleFullscreen = [&] { desktop->ToggleFullscreen(); };
+            controls.SetHooks(std::move(hooks));
+            pump->SetControls(&controls);
             pump->Attach();
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
+        if (options.autoplay.enabled) {
+            autoplay::AgentSettings agent = options.autoplay.agent;
+            agent.seed = settings.seed;
+            autoplay::AttachAgent(engine, agent);
+        }
         if (display) {
             engine.AddHook(engine::Engine::Phase::Render, [&](float) {
+                desktop->Track(DesktopGame::IsPlayingLevel());
+                desktop->BeginPicture(pump->Picture());
                 renderer->RenderFrame();
+                desktop->FinishPicture(pump->Picture());
                 shots.OnFrameRendered(*renderer, engine.GetTime().unscaledTime);
                 display->EndFrame();
             });

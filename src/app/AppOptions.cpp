@@ -118,6 +118,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
         ->take_all();
     cli.add_option("--assets", options.assetsDir, "Asset folder (default: the game's assets/)")
         ->type_name("DIR");
+    AddAutoplayOptions(cli, options.autoplay);
 
     try {
         cli.parse(argc, argv);
@@ -129,9 +130,14 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     }
 
     if (!windowSize.empty()) ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
+    options.windowSizeGiven = !windowSize.empty();
     std::uint64_t n = 0;
     if (!frames.empty() && ParseDecimal(frames, n)) options.frames = n;
     if (!seed.empty() && ParseDecimal(seed, n)) options.seed = n;
+    if (std::string why; !FinishAutoplayOptions(options.autoplay, &why)) {
+        std::fprintf(stderr, "game: %s\n", OneLine(why).c_str());
+        return 2;
+    }
     if (options.dataDir.empty()) {
         options.dataDir = DefaultDataDir();
         if (options.dataDir.empty()) {

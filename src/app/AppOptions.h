@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayOptions.h"
+
 namespace app {
 
 struct AppOptions {
     // Portrait by default; in headless runs this is the screen size the engine reports.
     int windowWidth = 540;
     int windowHeight = 960;
+    bool windowSizeGiven = false;  // --window-size was given: it wins over the saved size
     bool headless = false;
     std::optional<std::uint64_t> frames;  // run this many frames, then quit
     std::optional<std::uint64_t> seed;    // none: 0 in headless runs (they repeat), else random
@@ -23,6 +26,7 @@ struct AppOptions {
     bool log = false;
     std::vector<std::string> screenshots;  // "T:FILE.png", repeatable; checked by the app
     std::string assetsDir;                 // empty: the repository's assets/
+    AutoplayOptions autoplay;
 };
 
 // Parses argv into options. Returns the exit status when the program should stop at once:

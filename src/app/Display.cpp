@@ -8,10 +8,12 @@ constexpr SDL_Color kBackground{0x1B, 0x1E, 0x2B, 0xFF};
 }  // namespace
 
 std::unique_ptr<Display> Display::OpenWindow(const char* title, int width, int height,
-                                             std::string* error) {
-    SDL_Window* window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                             std::string* error,
+                                             std::optional<SDL_Point> position) {
+    const int x = position ? position->x : int(SDL_WINDOWPOS_CENTERED);
+    const int y = position ? position->y : int(SDL_WINDOWPOS_CENTERED);
+    SDL_Window* window = SDL_CreateWindow(title, x, y, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;

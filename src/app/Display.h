@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -14,8 +15,10 @@ class Display {
 public:
     // A resizable window of width × height (window units) with a renderer; null and a reason
     // when either can't be made.
+    // At `position` (window units, top left) when given, else centred.
     static std::unique_ptr<Display> OpenWindow(const char* title, int width, int height,
-                                               std::string* error);
+                                               std::string* error,
+                                               std::optional<SDL_Point> position = {});
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

@@ -14,8 +14,12 @@ Engine* g_current = nullptr;
 }
 
 namespace detail {
-std::uint64_t RoutineFrame() { return g_current ? g_current->GetTime().frameCount : 0; }
-double RoutineTime() { return g_current ? g_current->GetTime().time : 0.0; }
+std::uint64_t RoutineFrame() {
+    return g_current ? g_current->GetTime().frameCount : 0;
+}
+double RoutineTime() {
+    return g_current ? g_current->GetTime().time : 0.0;
+}
 void RoutineFailed(const std::string& name, const std::string& what) {
     Log::Error("[Routine] " + (name.empty() ? std::string("routine") : name) +
                " ended by an exception: " + what);
@@ -50,7 +54,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-Engine* Engine::TryCurrent() { return g_current; }
+Engine* Engine::TryCurrent() {
+    return g_current;
+}
 
 void Engine::SetScreenSize(int width, int height) {
     bool fullSafe = m_safeArea == Rect{0, 0, static_cast<float>(m_screenWidth),
@@ -85,8 +91,7 @@ void Engine::RunHooks(Phase phase, float dt) {
         auto fn = m_hooks[i].fn;  // the vector may grow while it runs
         fn(dt);
     }
-    if (--m_hookDepth == 0)
-        std::erase_if(m_hooks, [](const HookEntry& h) { return h.removed; });
+    if (--m_hookDepth == 0) std::erase_if(m_hooks, [](const HookEntry& h) { return h.removed; });
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -121,9 +126,11 @@ void Engine::RunFrame(double rawDelta) {
         while (t.fixedTime + step <= t.time + 1e-9) {
             t.fixedTime += step;
             t.inFixedTimeStep = true;
+            if (fixedStepProbe) fixedStepProbe(true);
             scene.RunFixedUpdate(t.fixedDeltaTime);
             m_physics->Step(t.fixedDeltaTime);
             m_physics->DeliverContacts();
+            if (fixedStepProbe) fixedStepProbe(false);
             t.inFixedTimeStep = false;
             scene.RunPendingStarts();
         }
@@ -145,23 +152,41 @@ void Engine::RunFrame(double rawDelta) {
 
 // --- Time: static access to the running engine ---
 namespace {
-TimeState& T() { return Engine::Current().GetTime(); }
+TimeState& T() {
+    return Engine::Current().GetTime();
+}
 }  // namespace
 
-float Time::deltaTime() { return T().inFixedTimeStep ? T().fixedDeltaTime : T().deltaTime; }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::deltaTime() {
+    return T().inFixedTimeStep ? T().fixedDeltaTime : T().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return T().unscaledDeltaTime;
+}
+float Time::fixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float seconds) {
     if (seconds > 0) T().fixedDeltaTime = seconds;
 }
-float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { T().timeScale = scale < 0 ? 0.0f : scale; }
-float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
+float Time::timeScale() {
+    return T().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    T().timeScale = scale < 0 ? 0.0f : scale;
+}
+float Time::maximumDeltaTime() {
+    return T().maximumDeltaTime;
+}
 void Time::SetMaximumDeltaTime(float seconds) {
     if (seconds > 0) T().maximumDeltaTime = seconds;
 }
-double Time::time() { return T().inFixedTimeStep ? T().fixedTime : T().time; }
-double Time::fixedTime() { return T().fixedTime; }
+double Time::time() {
+    return T().inFixedTimeStep ? T().fixedTime : T().time;
+}
+double Time::fixedTime() {
+    return T().fixedTime;
+}
 double Time::unscaledTime() {
     Engine* e = Engine::TryCurrent();
     return e ? e->GetTime().unscaledTime : 0.0;
@@ -170,6 +195,8 @@ std::uint64_t Time::frameCount() {
     Engine* e = Engine::TryCurrent();
     return e ? e->GetTime().frameCount : 0;
 }
-bool Time::inFixedTimeStep() { return T().inFixedTimeStep; }
+bool Time::inFixedTimeStep() {
+    return T().inFixedTimeStep;
+}
 
 }  // namespace engine

@@ -77,6 +77,10 @@ public:
     // with worker threads join them here so nothing posts into a queue that is going away.
     void AddShutdownHook(std::function<void()> hook);
 
+    // Called around every fixed step: true before its FixedUpdates, false after its contact
+    // callbacks. For measurements; empty by default.
+    std::function<void(bool begin)> fixedStepProbe;
+
     // App lifecycle: broadcast OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return m_paused; }

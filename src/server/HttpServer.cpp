@@ -1,5 +1,7 @@
 #include "server/HttpServer.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -708,6 +710,7 @@ bool Server::Run() {
     if (!m_impl->bound) return false;
     // A client that went away must not kill the process on a write.
     std::signal(SIGPIPE, SIG_IGN);
+    RaiseOpenFileLimit();
     asio::post(m_impl->strand, [impl = m_impl] {
         if (!impl->draining) impl->Accept();
     });
@@ -717,6 +720,14 @@ bool Server::Run() {
     m_impl->io.run();
     for (auto& t : runners) t.join();
     return true;
+}
+
+void RaiseOpenFileLimit() {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &r);
+    }
 }
 
 void Server::Stop() {

@@ -3,86 +3,14 @@
 
 #include <vector>
 
-#include "app/EventPump.h"
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "PumpFixture.h"
+#include "engine/desktop/PictureFit.h"
 
 namespace {
 
 using engine::Vector2;
-
-class PumpTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        engine::EngineOptions options;
-        options.screenWidth = 1000;
-        options.screenHeight = 2000;
-        m_engine.emplace(options);
-        m_pump.emplace(*m_engine, nullptr);
-        m_pump->Attach();
-    }
-    void TearDown() override {
-        m_pump.reset();
-        m_engine.reset();
-        SDL_Quit();
-    }
-
-    // Pushes the events, then runs one frame, whose Input phase pumps them.
-    void Frame(std::vector<SDL_Event> events) {
-        for (auto& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        m_engine->RunSimulatedFrame();
-    }
-    const engine::InputState& In() { return m_engine->GetInput(); }
-
-    static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.which = which;
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.which = which;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        return e;
-    }
-    static SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID finger = 7,
-                            SDL_TouchID touch = 1) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = touch;
-        e.tfinger.fingerId = finger;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        return e;
-    }
-    static SDL_Event Key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        return e;
-    }
-    static SDL_Event Window(Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        return e;
-    }
-
-    std::optional<engine::Engine> m_engine;
-    std::optional<app::EventPump> m_pump;
-};
-
-void ExpectAt(const engine::InputState& in, Vector2 p) {
-    EXPECT_FLOAT_EQ(in.PointerPosition().x, p.x);
-    EXPECT_FLOAT_EQ(in.PointerPosition().y, p.y);
-}
+using pumptest::ExpectAt;
+using pumptest::PumpTest;
 
 TEST_F(PumpTest, MouseLeftButtonIsThePointerWithYFlipped) {
     Frame({Mouse(SDL_MOUSEBUTTONDOWN, 99, 0)});
@@ -162,6 +90,48 @@ TEST_F(PumpTest, BackKeysQuitResizeAndLifecycle) {
     quit.type = SDL_QUIT;
     Frame({quit});
     EXPECT_TRUE(m_engine->QuitRequested());
+}
+
+TEST_F(PumpTest, APictureOfAnotherShapeKeepsItsShapeAndTakesThePointerInside) {
+    // A portrait picture in a wide drawable: bars at the sides, the screen the picture's size.
+    m_pump->UsePicture(540, 960, 900, 700);
+    EXPECT_EQ(m_pump->Picture(), (engine::PixelRect{253, 0, 393, 700}));
+    EXPECT_EQ(m_engine->ScreenWidth(), 393);
+    EXPECT_EQ(m_engine->ScreenHeight(), 700);
+    // The window's middle is the picture's; a press on a bar acts at the picture's edge.
+    Frame({Mouse(SDL_MOUSEBUTTONDOWN, 449, 349)});
+    ExpectAt(In(), {196.5f, 350.5f});
+    Frame({Mouse(SDL_MOUSEMOTION, 10, 0)});
+    ExpectAt(In(), {0.0f, 699.5f});
+    Frame({Mouse(SDL_MOUSEBUTTONUP, 899, 699)});
+    ExpectAt(In(), {392.5f, 0.5f});
+    Frame({Finger(SDL_FINGERDOWN, 0.5f, 0.25f)});
+    ExpectAt(In(), {197.0f, 525.0f});
+    Frame({Finger(SDL_FINGERUP, 0.5f, 0.25f)});
+
+    // Made tall, the bars go above and below.
+    SDL_Event resize = Window(SDL_WINDOWEVENT_SIZE_CHANGED);
+    resize.window.data1 = 540;
+    resize.window.data2 = 1200;
+    Frame({resize});
+    EXPECT_EQ(m_pump->Picture(), (engine::PixelRect{0, 120, 540, 960}));
+    EXPECT_EQ(m_engine->ScreenHeight(), 960);
+}
+
+TEST(PictureFit, TheLargestRectangleOfThePicturesShapeCentred) {
+    struct Case {
+        int w, h, aspectW, aspectH;
+        engine::PixelRect fit;
+    } cases[] = {
+        {1080, 1920, 9, 16, {0, 0, 1080, 1920}},      // the same shape
+        {1920, 1080, 540, 960, {656, 0, 607, 1080}},  // landscape screen: bars at the sides
+        {540, 1200, 540, 960, {0, 120, 540, 960}},    // taller: above and below
+        {0, 0, 9, 16, {0, 0, 1, 1}},                  // a minimised window stays drawable
+        {800, 600, 0, 16, {0, 0, 800, 600}},          // no shape: all of it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::FitPicture(c.w, c.h, c.aspectW, c.aspectH), c.fit)
+            << c.w << "x" << c.h << " at " << c.aspectW << ":" << c.aspectH;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "GameProcess.h"
@@ -259,6 +260,30 @@ TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndAKilledOneFreesIt) {
         RunGame({"--headless", "--frames", "60", "--data-dir", data}, dir / "third");
     EXPECT_TRUE(third.exited);
     EXPECT_EQ(third.status, 0) << third.err;
+}
+
+// Window runs through the dummy video driver keep the window's place in the data folder.
+TEST(GameBinary, TheWindowComesBackWhereItWas) {
+    TempDir dir;
+    const std::string data = (dir / "data").string();
+    const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "dummy"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    auto first =
+        RunGame({"--frames", "3", "--window-size", "300x500", "--data-dir", data}, dir.path(), env);
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto saved = json::parse(ReadFile(dir / "data" / "window.json"));
+    EXPECT_EQ(saved["width"], 300);
+    EXPECT_EQ(saved["height"], 500);
+    EXPECT_EQ(saved["fullscreen"], false);
+
+    // Moved and resized by the player: the next run without a size opens there.
+    dir.Write("data/window.json",
+              R"({"x": 40, "y": 30, "width": 320, "height": 480, "fullscreen": false})");
+    auto second = RunGame({"--frames", "3", "--data-dir", data}, dir.path(), env);
+    ASSERT_EQ(second.status, 0) << second.err;
+    saved = json::parse(ReadFile(dir / "data" / "window.json"));
+    EXPECT_EQ(saved, json::parse(R"({"x": 40, "y": 30, "width": 320, "height": 480,
+                                     "fullscreen": false})"));
 }
 
 }  // namespace

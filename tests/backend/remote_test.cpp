@@ -145,5 +145,27 @@ TEST_F(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
     EXPECT_EQ(Hosted("admin/get", {{"path", profile}})["value"], json({{"gold", 9}, {"level", 1}}));
 }
 
+// Two servers over one store, as behind a load balancer: a save through one reaches a listener
+// connected to the other.
+TEST_F(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
+    BackendProcess second(serverDir.path);
+    ASSERT_TRUE(second.Started());
+    deviceA = Device(dirA, server->Url());
+    deviceB = Device(dirB, second.Url());
+    const auto a = Await(
+        deviceA->GetAuth().CreateUserWithEmailAndPasswordAsync("bo@example.com", "secret-pw"));
+    ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
+    const auto b =
+        Await(deviceB->GetAuth().SignInWithEmailAndPasswordAsync("bo@example.com", "secret-pw"));
+    ASSERT_TRUE(b.IsCompletedSuccessfully()) << b.Error().message;
+    const std::string profile = "app/users/" + a.Result()->UserId();
+
+    json heard;
+    deviceB->GetDatabase().GetReference(profile).AddValueListener(
+        [&](const ValueChange& change) { heard = change.snapshot.Value(); });
+    deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 7}});
+    EXPECT_TRUE(RunUntil([&] { return heard == json({{"level", 7}}); })) << heard.dump();
+}
+
 }  // namespace
 }  // namespace backend_test

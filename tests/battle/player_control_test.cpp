@@ -20,6 +20,7 @@
 #include "engine/Trace.h"
 #include "engine/fx/Animator.h"
 #include "engine/render/Camera.h"
+#include "flow/DesktopGame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -134,6 +135,17 @@ TEST_F(PlayerControlTest, SteeringBlendsTowardsTheTargetAndStopsHalfAUnitInsideT
     EXPECT_NEAR(cannon->wheel_C->localRotation() - before, (1.0f - 2.0f) * 30.0f / 60.0f * 100.0f,
                 1e-3f);
     EXPECT_EQ(cannon->wheel_L->localRotation(), cannon->wheel_C->localRotation());
+}
+
+TEST_F(PlayerControlTest, TheDesktopFingerGoesDownWhereTheCannonIsOnTheScreen) {
+    cannon->SetPlayerPosition({2.0f, -3.0f, 0.0f});
+    ASSERT_TRUE(DesktopGame::CannonScreenX());
+    EXPECT_NEAR(*DesktopGame::CannonScreenX(), ScreenAt(2.0f).x, 0.5f);
+    // In the lobby there is no battle yet: the account's cannon.
+    GameInfo::battleInfo.reset();
+    GameInfo::account.playerInfo.characterIndex = 1;
+    ASSERT_TRUE(DesktopGame::CannonScreenX());
+    EXPECT_NEAR(*DesktopGame::CannonScreenX(), ScreenAt(2.0f).x, 0.5f);
 }
 
 TEST_F(PlayerControlTest, InTheLobbyTheCannonWandersBothWaysOnlyWhileLobbyIdle) {

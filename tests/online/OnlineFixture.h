@@ -28,6 +28,7 @@
 #include "engine/prefs/EncryptedPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "sdk/backend/Admin.h"
+#include "sdk/backend/Backend.h"
 #include "sdk/identity/SignInClient.h"
 #include "services/FirebaseManager.h"
 #include "services/Kel_GoogleManager.h"
@@ -170,11 +171,18 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int maxFrames = kMaxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
+            // A backend server's answers are in before the frame, as in a headless run.
+            sdk::backend::Backend::WaitAllIdle(std::chrono::seconds(5));
             engine->RunSimulatedFrame();
         }
         return done();
     }
-    void Frames(int n) { engine->RunFrames(n); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            sdk::backend::Backend::WaitAllIdle(std::chrono::seconds(5));
+            engine->RunSimulatedFrame();
+        }
+    }
 
     FirebaseManager& Firebase() { return *FirebaseManager::Instance(); }
     Platform::Auth& Auth() { return *Firebase().GetAuth(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OnlineFixture.h"
+#include "support/BackendProcess.h"
 #include "data/IAchievementSink.h"
 #include "data/TableManager.h"
 
@@ -226,6 +227,111 @@ TEST_F(LinkToOwnedAccountTest, TheSameProfileIsSavedUnderTheOwner) {
     EXPECT_EQ(TraceOf("save")[0]["uid"], owner);
     EXPECT_EQ(GameInfo::account.uid, owner);
     EXPECT_TRUE(Google().IsLogIn());
+}
+
+// Two data folders play as two devices of one player against the real game-backend: device A
+// plays and links its Google account; device B, with a profile of its own, links the same
+// account, is offered A's profile beside its own, and hears A's next save.
+class TwoDevicesTest : public GamesServiceTest {
+protected:
+    void SetUp() override {
+        GamesServiceTest::SetUp();
+        deviceA = dataDir;
+        std::string pattern = (std::filesystem::temp_directory_path() / "device-b-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        deviceB = pattern;
+        pattern = (std::filesystem::temp_directory_path() / "server-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        serverDir = pattern;
+        server = std::make_unique<test_support::BackendProcess>(
+            serverDir, "127.0.0.1:0", std::vector<std::string>{"--config-seed", ConfigSeed()});
+        ASSERT_TRUE(server->Started());
+        // The sign-in provider's key is the server's: tokens made on either device verify there.
+        for (const std::string& device : {deviceA, deviceB}) {
+            std::filesystem::create_directories(device + "/backend");
+            std::filesystem::copy_file(serverDir + "/identity.key",
+                                       device + "/backend/identity.key");
+        }
+    }
+    void TearDown() override {
+        other.reset();
+        dataDir = deviceA;
+        GamesServiceTest::TearDown();
+        server.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(deviceB, ec);
+        std::filesystem::remove_all(serverDir, ec);
+    }
+
+    // The app starts on that device's data folder, with the server as its backend.
+    void UseDevice(const std::string& dir) {
+        engine.reset();
+        LocalDataStorage::Close();
+        dataDir = dir;
+        SetRunSettings(false);
+        sdk::backend::BackendOptions options;
+        options.dataDir = dir;
+        options.serverUrl = server->Url();
+        FirebaseManager::SetBackendOptions(options);
+        ResetGameState();
+        MakeEngine();
+    }
+
+    std::string deviceA, deviceB, serverDir;
+    std::unique_ptr<test_support::BackendProcess> server;
+    std::unique_ptr<sdk::backend::Backend> other;
+};
+
+TEST_F(TwoDevicesTest, DeviceBIsOfferedDeviceAsProfileAndHearsItsNextSave) {
+    UseDevice(deviceA);
+    const std::string owner = StartSignedIn();
+    ASSERT_TRUE(LoadProfile(owner));
+    GameInfo::account.set_level(4);  // three levels cleared
+    SaveProfileWithGold(owner, 120);
+    UseGoogleAccount("ann@example.com");
+    ASSERT_EQ(Link(), STATUS::SUCCESS);
+    EXPECT_EQ(GameInfo::account.uid, owner);
+    EXPECT_EQ(GameInfo::account.email, "ann@example.com");
+
+    UseDevice(deviceB);
+    const std::string own = StartSignedIn();
+    ASSERT_FALSE(own.empty());
+    EXPECT_NE(own, owner);
+    ASSERT_TRUE(LoadProfile(own));
+    SaveProfileWithGold(own, 30);
+    shown.clear();
+    ASSERT_EQ(Link(), STATUS::SUCCESS);
+    EXPECT_EQ(Auth().CurrentUser()->UserId(), owner);
+    EXPECT_EQ(shown, std::vector<std::string>{"account choice"});
+    ASSERT_TRUE(GameInfo::isDifferentAccount);
+    EXPECT_EQ(GameInfo::account.playerInfo.gold, 120) << "A's profile is offered";
+    EXPECT_EQ(GameInfo::account.playerInfo.level, 4);
+    ASSERT_TRUE(GameInfo::account.PlayerInfoInLocal);
+    EXPECT_EQ(GameInfo::account.PlayerInfoInLocal->gold, 30) << "beside B's own";
+
+    // B listens to the player's profile; A, still running elsewhere, saves after a level.
+    const std::string path = "app/users/" + owner;
+    std::vector<nlohmann::json> heard;
+    Db().ReadOn(path, [&](const std::string& json) {
+        heard.push_back(nlohmann::json::parse(json, nullptr, false));
+    });
+    ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+    sdk::backend::BackendOptions a;
+    a.dataDir = deviceA;
+    a.serverUrl = server->Url();
+    a.reachable = true;
+    other = sdk::backend::Backend::Create(a);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->GetAuth().CurrentUser()->UserId(), owner);
+    other->GetDatabase().GetReference(path).UpdateChildrenAsync({{"level", 5}});
+    const bool seen = RunUntil(
+        [&] {
+            Firebase().GetApp()->WaitForServerChange(std::chrono::milliseconds(20));
+            return heard.back().value("level", 0) == 5;
+        },
+        600);
+    EXPECT_TRUE(seen) << heard.back().dump();
+    EXPECT_EQ(heard.back().value("gold", 0), 120);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "OverlaysFixture.h"
 #include "engine/Input.h"
 #include "engine/render/Camera.h"
+#include "flow/DesktopGame.h"
 #include "flow/presentation/MainCamera.h"
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
@@ -76,6 +77,23 @@ TEST_F(OverlayPauseTest, PauseButtonStopsTimeAndResumeStartsIt) {
     Tap(Part(manager->Pause, "Panel/Button_Close"));
     ExpectPlaying();
     EXPECT_EQ(calls, (Calls{"HideBanner", "UsePaused", "HideMiddleBanner"}));
+}
+
+TEST_F(OverlayPauseTest, TheDesktopPauseKeyPausesAndResumesThroughTheButtons) {
+    EXPECT_TRUE(DesktopGame::IsPlayingLevel());
+    DesktopGame::TogglePause();
+    ExpectPaused();
+    Frames(5);
+    DesktopGame::TogglePause();
+    ExpectPlaying();
+    EXPECT_EQ(calls, (Calls{"HideBanner", "UsePaused", "HideMiddleBanner"}));
+    // Outside a level there is no pause button to press.
+    state = ScenePlayState::ScenePlayStateLobby;
+    EXPECT_FALSE(DesktopGame::IsPlayingLevel());
+    manager->PauseButton.Hide();
+    Seconds(0.5);
+    DesktopGame::TogglePause();
+    EXPECT_FALSE(manager->Pause.IsShow());
 }
 
 TEST_F(OverlayPauseTest, BackKeyPausesAndResumesInThePlayStates) {

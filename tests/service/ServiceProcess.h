@@ -39,10 +39,10 @@ private:
     std::string m_path;
 };
 
-// A child process with its stdout and stderr on pipes.
+// A child process (game-service unless told otherwise) with its stdout and stderr on pipes.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args) {
+    explicit Child(const std::vector<std::string>& args, std::string binary = GAME_SERVICE_BINARY) {
         int out[2], err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -50,7 +50,6 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         std::vector<char*> argv;
-        std::string binary = GAME_SERVICE_BINARY;
         argv.push_back(binary.data());
         std::vector<std::string> copy = args;
         for (std::string& a : copy) argv.push_back(a.data());
@@ -109,6 +108,11 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    void Kill() {
+        ::kill(m_pid, SIGKILL);
+        Wait();
+    }
+
     // Asks the server to stop as an operator would, then waits for it.
     int Terminate() {
         ::kill(m_pid, SIGTERM);
@@ -165,6 +169,8 @@ public:
     }
     int Port() const { return m_port; }
     int Stop() { return m_child->Terminate(); }
+    // Ends it at once, as a crash or a power cut would.
+    void Kill() { m_child->Kill(); }
     const std::string& Err() const { return m_child->Err(); }
 
 private:

@@ -280,6 +280,45 @@ def burst(cx, cy, r, colour, spikes=10):
             f'fill="{colour}" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
 
 
+TILE_GRADIENT = """  <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#FF8A7A"/>
+    <stop offset="1" stop-color="#F04E6A"/>
+  </linearGradient>
+"""
+
+
+def mark():
+    # The studio mark: a smiling ball landing on a bright tile, with speed lines where it came
+    # from; the tile spans (190, 300) to (530, 656) with its shadow. Needs the "tile" gradient.
+    speed = "\n".join(
+        f'<path d="M {x0} {y0} Q {x0 + 30} {y0 - 26} {x0 + 62} {y0 - 30}" fill="none" '
+        f'stroke="#FFFFFF" stroke-width="{w}" stroke-linecap="round" opacity="0.85"/>'
+        for x0, y0, w in ((226, 420, 10), (236, 462, 8), (250, 500, 6)))
+    return f"""<rect x="190" y="316" width="340" height="340" rx="84" fill="{INK}" opacity="0.22"/>
+<rect x="190" y="300" width="340" height="340" rx="84" fill="url(#tile)" stroke="{INK}"
+      stroke-width="8"/>
+<rect x="222" y="326" width="276" height="40" rx="20" fill="#FFFFFF" opacity="0.25"/>
+<path d="M 232 584 L 488 584" stroke="#FFFFFF" stroke-width="10" stroke-linecap="round"
+      opacity="0.6"/>
+<ellipse cx="372" cy="584" rx="70" ry="10" fill="{INK}" opacity="0.25"/>
+{speed}
+{ball("mark", 372, 486, 94, "yellow", turn=-8)}
+<polygon points="{star_points(474, 372, 20, 8)}" fill="#FFFFFF" stroke="{INK}"
+         stroke-width="4" stroke-linejoin="round"/>
+<polygon points="{star_points(494, 420, 10, 4)}" fill="#FFF3A0" stroke="{INK}"
+         stroke-width="3" stroke-linejoin="round"/>"""
+
+
+def app_icon():
+    # The window's icon: the mark alone, filling a square.
+    return svg(256, 256, f"""
+<defs>
+{TILE_GRADIENT}</defs>
+<g transform="translate(6 6) scale(0.66) translate(-184 -294)">
+{mark()}
+</g>""")
+
+
 def splash_logo():
     # The studio mark: a smiling ball landing on a bright tile, with speed lines where it came
     # from, and three small balls as the signature under it. The lower part stays calm for the
@@ -296,10 +335,6 @@ def splash_logo():
         confetti.append(f'<rect x="{x - 9:.1f}" y="{y - 5:.1f}" width="18" height="10" rx="3" '
                         f'fill="{c}" transform="rotate({a:.0f} {x:.1f} {y:.1f})"/>')
     confetti = "\n".join(confetti)
-    speed = "\n".join(
-        f'<path d="M {x0} {y0} Q {x0 + 30} {y0 - 26} {x0 + 62} {y0 - 30}" fill="none" '
-        f'stroke="#FFFFFF" stroke-width="{w}" stroke-linecap="round" opacity="0.85"/>'
-        for x0, y0, w in ((226, 420, 10), (236, 462, 8), (250, 500, 6)))
     signature = "\n".join(
         f'<circle cx="{x}" cy="{y}" r="17" fill="{c}" stroke="{INK}" stroke-width="5"/>'
         f'<circle cx="{x - 6}" cy="{y - 6}" r="5" fill="#FFFFFF" opacity="0.7"/>'
@@ -311,11 +346,7 @@ def splash_logo():
     <stop offset="0.45" stop-color="#FFD59A"/>
     <stop offset="1" stop-color="#FF9F7A"/>
   </radialGradient>
-  <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
-    <stop offset="0" stop-color="#FF8A7A"/>
-    <stop offset="1" stop-color="#F04E6A"/>
-  </linearGradient>
-  <linearGradient id="floor" x1="0" y1="0" x2="0" y2="1">
+{TILE_GRADIENT}  <linearGradient id="floor" x1="0" y1="0" x2="0" y2="1">
     <stop offset="0" stop-color="#FFFFFF" stop-opacity="0.55"/>
     <stop offset="1" stop-color="#FFFFFF" stop-opacity="0.2"/>
   </linearGradient>
@@ -323,19 +354,7 @@ def splash_logo():
 <rect width="{W}" height="{H}" fill="url(#sky)"/>
 {rays(360, 470, 18, 1000, "#FFFFFF", 0.16)}
 {confetti}
-<rect x="190" y="316" width="340" height="340" rx="84" fill="{INK}" opacity="0.22"/>
-<rect x="190" y="300" width="340" height="340" rx="84" fill="url(#tile)" stroke="{INK}"
-      stroke-width="8"/>
-<rect x="222" y="326" width="276" height="40" rx="20" fill="#FFFFFF" opacity="0.25"/>
-<path d="M 232 584 L 488 584" stroke="#FFFFFF" stroke-width="10" stroke-linecap="round"
-      opacity="0.6"/>
-<ellipse cx="372" cy="584" rx="70" ry="10" fill="{INK}" opacity="0.25"/>
-{speed}
-{ball("mark", 372, 486, 94, "yellow", turn=-8)}
-<polygon points="{star_points(474, 372, 20, 8)}" fill="#FFFFFF" stroke="{INK}"
-         stroke-width="4" stroke-linejoin="round"/>
-<polygon points="{star_points(494, 420, 10, 4)}" fill="#FFF3A0" stroke="{INK}"
-         stroke-width="3" stroke-linejoin="round"/>
+{mark()}
 {signature}
 <path d="M -10 1000 Q 180 960 360 990 T 730 980 L 730 {H + 10} L -10 {H + 10} Z"
       fill="url(#floor)"/>""")
@@ -465,6 +484,7 @@ def pictures():
     yield "fx_confetti", confetti()
     yield "fx_puff", puff()
     yield "splash_logo", splash_logo()
+    yield "app_icon", app_icon()
     yield "intro_title", intro_title()
 
 

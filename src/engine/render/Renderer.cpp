@@ -66,16 +66,17 @@ void Renderer::MakeWhite() {
     if (m_white) SDL_SetTextureBlendMode(m_white, SDL_BLENDMODE_BLEND);
 }
 
+// The viewport's size: the whole output unless the window letterboxes the picture.
 int Renderer::Width() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return w;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    return viewport.w;
 }
 
 int Renderer::Height() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return h;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    return viewport.h;
 }
 
 void Renderer::RenderFrame() {

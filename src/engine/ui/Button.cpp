@@ -43,6 +43,13 @@ void Button::PointerUp(bool over) {
     if (click && self && self->IsActiveAndEnabled()) Invoke(onClick);
 }
 
+void Button::Tap() {
+    if (!IsActiveAndEnabled()) return;
+    Ref<Button> self(this);
+    PointerDown();
+    if (self && self->IsActiveAndEnabled()) self->PointerUp(true);
+}
+
 void Button::CancelPress() {
     if (!m_pressed) return;
     m_pressed = false;

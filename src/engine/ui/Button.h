@@ -33,6 +33,9 @@ public:
     Callbacks onClick;
 
     bool IsPressed() const { return m_pressed; }
+    // A press and a release over the button at once, as a tap on it would give (keyboard and
+    // controller confirmation); nothing while it is inactive.
+    void Tap();
 
     void Awake() override;
     void OnDisable() override;

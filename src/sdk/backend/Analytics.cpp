@@ -44,7 +44,19 @@ Analytics::Analytics(detail::Core& core)
 }
 
 Analytics::~Analytics() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    if (m_unsynced) Sync();
+    ::close(m_fd);
+}
+
+void Analytics::Sync() {
+    m_unsynced = false;
+    m_lastSync = std::chrono::steady_clock::now();
+    // A written line already survives the process being killed; the sync that guards against
+    // power loss comes at most once a second (and at close), so events in play cost no disk
+    // flush each.
+    m_unsynced = true;
+    if (std::chrono::steady_clock::now() - m_lastSync >= kSyncInterval) Sync();
 }
 
 void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
@@ -119,8 +131,11 @@ void Analytics::Append(const std::string& text) {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fdatasync(m_fd) != 0)
-        engine::Log::Error("[Analytics] cannot sync " + m_path + ": " + std::strerror(errno));
+    // A written line already survives the process being killed; the sync that guards against
+    // power loss comes at most once a second (and at close), so events in play cost no disk
+    // flush each.
+    m_unsynced = true;
+    if (std::chrono::steady_clock::now() - m_lastSync >= kSyncInterval) Sync();
 }
 
 void Analytics::Send() {

@@ -1,12 +1,14 @@
 #pragma once
 // Analytics: named events with typed parameters, user properties and the user id. Each is
-// appended as one JSON line to <dataDir>/backend/analytics.jsonl and synced to disk before the
-// call returns, and sent to the hosted side in order (kept in the device's outbox until taken); events are also written to the run's trace as
+// appended as one JSON line to <dataDir>/backend/analytics.jsonl before the call returns (so it
+// outlives a killed process), synced to disk within a second, and sent to the hosted side in
+// order (kept in the device's outbox until taken); events are also written to the run's trace as
 // {"kind":"analytics","name":…,"params":{…}} with the parameters in the order given.
 //
 // Names follow the usual analytics rules: 1–40 characters, a letter first, then letters,
 // digits and '_'. An event with a bad name is dropped; a parameter with a bad name is left out
 // of its event. Both are reported as warnings.
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -62,6 +64,9 @@ public:
 private:
     static constexpr std::size_t kBatchSize = 200;
     void Append(const std::string& line);
+    void Sync();
+
+    static constexpr std::chrono::seconds kSyncInterval{1};
 
     detail::Core& m_core;
     bool m_sending = false;
@@ -69,6 +74,8 @@ private:
     std::string m_path;
     int m_fd = -1;
     bool m_enabled = true;
+    bool m_unsynced = false;
+    std::chrono::steady_clock::time_point m_lastSync{};
     std::string m_userId;
 };
 
