@@ -49,6 +49,11 @@ std::string TextParam(const nlohmann::json& params, const char* name) {
 
 AnalyticsRollup::AnalyticsRollup(hosted::Connection& rollupDb, hosted::Connection& events)
     : m_db(rollupDb), m_events(events) {
+    // The roll-up is derived data: one of an older layout is dropped and counted again.
+    if (!m_db.Prepare("SELECT 1 FROM sqlite_master WHERE name = 'rollup_pending'").Step())
+        m_db.Exec(
+            "DROP TABLE IF EXISTS rollup_levels; DROP TABLE IF EXISTS rollup_users;"
+            " DROP TABLE IF EXISTS rollup_active; DROP TABLE IF EXISTS rollup_cursor;");
     m_db.Exec(
         "CREATE TABLE IF NOT EXISTS rollup_cursor(k INTEGER PRIMARY KEY CHECK(k = 1),"
         " last_id INTEGER NOT NULL);"
@@ -57,11 +62,26 @@ AnalyticsRollup::AnalyticsRollup(hosted::Connection& rollupDb, hosted::Connectio
         " install_day INTEGER NOT NULL, signed_up INTEGER NOT NULL, grp TEXT NOT NULL,"
         " steps INTEGER NOT NULL, max_cleared INTEGER NOT NULL) WITHOUT ROWID;"
         "CREATE INDEX IF NOT EXISTS rollup_users_day ON rollup_users(install_day);"
+        "CREATE INDEX IF NOT EXISTS rollup_users_grp ON rollup_users(grp);"
         "CREATE TABLE IF NOT EXISTS rollup_active(uid TEXT NOT NULL, day INTEGER NOT NULL,"
         " PRIMARY KEY(uid, day)) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS rollup_levels(grp TEXT NOT NULL, level INTEGER NOT NULL,"
         " attempts INTEGER NOT NULL, clears INTEGER NOT NULL, PRIMARY KEY(grp, level))"
+        " WITHOUT ROWID;"
+        // Attempts of players whose group is not known yet; moved to their group's totals once
+        // it is.
+        "CREATE TABLE IF NOT EXISTS rollup_pending(uid TEXT NOT NULL, level INTEGER NOT NULL,"
+        " attempts INTEGER NOT NULL, clears INTEGER NOT NULL, PRIMARY KEY(uid, level))"
         " WITHOUT ROWID;");
+}
+
+void AnalyticsRollup::MovePending(const std::string& uid, const std::string& group) {
+    auto move = m_db.Prepare(
+        "INSERT INTO rollup_levels(grp, level, attempts, clears) SELECT ?2, level, attempts,"
+        " clears FROM rollup_pending WHERE uid = ?1 ORDER BY level ON CONFLICT(grp, level) DO"
+        " UPDATE SET attempts = attempts + excluded.attempts, clears = clears + excluded.clears");
+    move.Bind(1, uid).Bind(2, group).Run();
+    m_db.Prepare("DELETE FROM rollup_pending WHERE uid = ?1").Bind(1, uid).Run();
 }
 
 std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
@@ -73,13 +93,6 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
     std::map<std::string, PlayerDelta> players;
     std::set<std::pair<std::string, std::int64_t>> active;
     std::map<std::pair<std::string, std::int64_t>, std::pair<std::int64_t, std::int64_t>> levels;
-    std::map<std::string, std::string> groupOf;  // the player's group as the batch goes on
-    auto knownGroup = [&](const std::string& uid) -> std::string {
-        if (auto it = groupOf.find(uid); it != groupOf.end()) return it->second;
-        auto s = m_db.Prepare("SELECT grp FROM rollup_users WHERE uid = ?1");
-        s.Bind(1, uid);
-        return groupOf[uid] = s.Step() ? s.Text(0) : std::string();
-    };
 
     std::int64_t taken = 0;
     std::int64_t newLast = last;
@@ -117,7 +130,7 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
             if (name == kFunnelSteps[i]) p.steps |= std::int64_t{1} << i;
         if (name == "User_group") {
             const std::string group = TextParam(params, "group");
-            if (!group.empty()) p.group = groupOf[uid] = group;
+            if (!group.empty()) p.group = group;
         }
         if (name == "play_end") {
             const std::string end = TextParam(params, "end_type");
@@ -125,7 +138,7 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
             // A clear is logged after the level went up: the level played is one less.
             const std::int64_t level = IntParam(params, "user_level") - (cleared ? 1 : 0);
             if (level >= 1) {
-                auto& counts = levels[{knownGroup(uid), level}];
+                auto& counts = levels[{uid, level}];
                 ++counts.first;
                 if (cleared) {
                     ++counts.second;
@@ -137,6 +150,16 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
     if (taken == 0) return 0;
 
     hosted::Transaction t(m_db);
+    // Players whose group this batch names for the first time: their waiting attempts move.
+    std::vector<std::string> named;
+    {
+        auto known = m_db.Prepare("SELECT grp FROM rollup_users WHERE uid = ?1");
+        for (const auto& [uid, p] : players) {
+            if (p.group.empty()) continue;
+            known.Reset().Bind(1, uid);
+            if (!known.Step() || known.Text(0).empty()) named.push_back(uid);
+        }
+    }
     auto upsert = m_db.Prepare(
         "INSERT INTO rollup_users(uid, install_day, signed_up, grp, steps, max_cleared)"
         " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(uid) DO UPDATE SET install_day = CASE"
@@ -158,20 +181,62 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
     }
     auto day = m_db.Prepare("INSERT OR IGNORE INTO rollup_active(uid, day) VALUES(?1, ?2)");
     for (const auto& [uid, d] : active) day.Reset().Bind(1, uid).Bind(2, d).Run();
-    auto level = m_db.Prepare(
+    // Each player's attempts go to their group's totals, or wait while the group is unknown.
+    auto groupOf = m_db.Prepare("SELECT grp FROM rollup_users WHERE uid = ?1");
+    auto toGroup = m_db.Prepare(
         "INSERT INTO rollup_levels(grp, level, attempts, clears) VALUES(?1, ?2, ?3, ?4)"
         " ON CONFLICT(grp, level) DO UPDATE SET attempts = attempts + excluded.attempts,"
         " clears = clears + excluded.clears");
-    for (const auto& [key, counts] : levels)
-        level.Reset()
-            .Bind(1, key.first)
+    auto toPending = m_db.Prepare(
+        "INSERT INTO rollup_pending(uid, level, attempts, clears) VALUES(?1, ?2, ?3, ?4)"
+        " ON CONFLICT(uid, level) DO UPDATE SET attempts = attempts + excluded.attempts,"
+        " clears = clears + excluded.clears");
+    std::string lastUid;
+    std::string lastGroup;
+    for (const auto& [key, counts] : levels) {
+        if (key.first != lastUid) {
+            lastUid = key.first;
+            groupOf.Reset().Bind(1, lastUid);
+            lastGroup = groupOf.Step() ? groupOf.Text(0) : std::string();
+        }
+        auto& into = lastGroup.empty() ? toPending : toGroup;
+        into.Reset()
+            .Bind(1, lastGroup.empty() ? lastUid : lastGroup)
             .Bind(2, key.second)
             .Bind(3, counts.first)
             .Bind(4, counts.second)
             .Run();
+    }
+    for (const auto& uid : named) MovePending(uid, players[uid].group);
     m_db.Prepare("UPDATE rollup_cursor SET last_id = ?1 WHERE k = 1").Bind(1, newLast).Run();
     t.Commit();
     return taken;
+}
+
+void AnalyticsRollup::FillGroups() {
+    // A new player's group is drawn before the game reports it (it does from the next start on);
+    // until then the saved profile tells.
+    std::vector<std::pair<std::string, std::string>> found;
+    {
+        auto missing = m_db.Prepare("SELECT uid FROM rollup_users WHERE grp = '' LIMIT 1000");
+        auto read = m_events.Prepare("SELECT v FROM tree WHERE path = ?1");
+        while (missing.Step()) {
+            const std::string uid = missing.Text(0);
+            read.Reset().Bind(1, "app/users/" + uid + "/configidentifier");
+            if (!read.Step()) continue;
+            const auto group = nlohmann::json::parse(read.Text(0), nullptr, false);
+            if (group.is_string() && group.get<std::string>().rfind("group_", 0) == 0)
+                found.emplace_back(uid, group.get<std::string>());
+        }
+    }
+    if (found.empty()) return;
+    hosted::Transaction t(m_db);
+    auto set = m_db.Prepare("UPDATE rollup_users SET grp = ?2 WHERE uid = ?1 AND grp = ''");
+    for (const auto& [uid, group] : found) {
+        set.Reset().Bind(1, uid).Bind(2, group).Run();
+        MovePending(uid, group);
+    }
+    t.Commit();
 }
 
 nlohmann::json AnalyticsRollup::Summary() {
@@ -204,8 +269,10 @@ nlohmann::json AnalyticsRollup::Summary() {
                                     {"installs", retention.Int(1)},
                                     {"d1", retention.Int(2)},
                                     {"d7", retention.Int(3)}});
-    auto levels =
-        m_db.Prepare("SELECT grp, level, attempts, clears FROM rollup_levels ORDER BY level, grp");
+    auto levels = m_db.Prepare(
+        "SELECT grp, level, sum(attempts), sum(clears) FROM (SELECT grp, level, attempts, clears"
+        " FROM rollup_levels UNION ALL SELECT '', level, attempts, clears FROM rollup_pending)"
+        " GROUP BY grp, level ORDER BY level, grp");
     while (levels.Step())
         out["levels"].push_back({{"group", levels.Text(0)},
                                  {"level", levels.Int(1)},

@@ -25,6 +25,8 @@ public:
 
     // Takes in the events stored since the last call, at most `limit` of them. How many it took.
     std::int64_t CatchUp(std::int64_t limit = 20000);
+    // Gives players whose events named no group the group of their saved profile.
+    void FillGroups();
 
     // {"groups": [{"group", "players", "steps": [n per funnel step and level]}],
     //  "retention": [{"day": "yyyy-mm-dd", "installs", "d1", "d7"}],
@@ -32,6 +34,8 @@ public:
     nlohmann::json Summary();
 
 private:
+    void MovePending(const std::string& uid, const std::string& group);
+
     hosted::Connection& m_db;
     hosted::Connection& m_events;
 };

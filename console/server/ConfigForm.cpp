@@ -96,9 +96,12 @@ std::optional<nlohmann::json> ApplyConfigForm(const nlohmann::json& current,
                 errors->push_back(name + ": outside " + nlohmann::json(f.least).dump() + " to " +
                                   nlohmann::json(f.most).dump());
             } else {
-                // Whole values are written as integers, so an unchanged 60 stays 60, not 60.0.
+                // An unchanged value keeps its stored form (3.0 stays 3.0), so a diff shows only
+                // what the operator changed.
                 auto& slot = config["balance"][test][f.name];
-                if (*v == std::floor(*v) && std::abs(*v) < 9e15)
+                const bool whole = *v == std::floor(*v) && std::abs(*v) < 9e15;
+                if (slot.is_number() && slot.get<double>() == *v) continue;
+                if (f.integer || (whole && !slot.is_number_float()))
                     slot = static_cast<std::int64_t>(*v);
                 else
                     slot = *v;

@@ -251,6 +251,7 @@ void Console::CatchUpAnalytics() {
     try {
         while (m_impl->rollup->CatchUp() > 0) {
         }
+        m_impl->rollup->FillGroups();
     } catch (const hosted::SqliteError& e) {
         std::cerr << "[Console] analytics roll-up: " << e.what() << "\n";
     }

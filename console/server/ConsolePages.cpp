@@ -519,6 +519,7 @@ Response Console::Impl::RollBackConfig(const Session& s, const Form& form) {
 
 std::string Console::Impl::AnalyticsBody() {
     rollup->CatchUp();
+    rollup->FillGroups();
     const nlohmann::json summary = rollup->Summary();
     std::string body = "<h1>Analytics</h1>";
 
@@ -527,8 +528,9 @@ std::string Console::Impl::AnalyticsBody() {
     for (int level : kFunnelLevels) steps.push_back("level " + std::to_string(level));
     std::vector<Series> funnel;
     Series everyone{"all players", std::vector<double>(steps.size(), 0)};
-    std::string table = "<table class=\"list\" id=\"funnel\"><tr><th>group</th><th>players</th>";
-    for (const auto& step : steps) table += "<th>" + Escape(step) + "</th>";
+    std::string table =
+        "<table class=\"list\" id=\"funnel\"><tr><th>group</th><th class=\"num\">players</th>";
+    for (const auto& step : steps) table += "<th class=\"num\">" + Escape(step) + "</th>";
     table += "</tr>";
     for (const auto& g : summary["groups"]) {
         const std::string name = g["group"].get<std::string>().empty()
@@ -557,7 +559,8 @@ std::string Console::Impl::AnalyticsBody() {
     Series d7{"day 7", {}};
     std::string rtable =
         "<table class=\"list\" id=\"retention\"><tr><th>install day</th>"
-        "<th>installs</th><th>day 1</th><th>day 7</th></tr>";
+        "<th class=\"num\">installs</th><th class=\"num\">day 1</th>"
+        "<th class=\"num\">day 7</th></tr>";
     for (const auto& r : summary["retention"]) {
         const auto installs = r["installs"].get<std::int64_t>();
         const auto r1 = r["d1"].get<std::int64_t>();
@@ -594,8 +597,9 @@ std::string Console::Impl::AnalyticsBody() {
     std::vector<Series> passRates;
     std::vector<Series> attempts;
     std::string ltable =
-        "<table class=\"list\" id=\"levels\"><tr><th>group</th><th>level</th>"
-        "<th>attempts</th><th>clears</th><th>pass rate</th></tr>";
+        "<table class=\"list\" id=\"levels\"><tr><th>group</th><th class=\"num\">level</th>"
+        "<th class=\"num\">attempts</th><th class=\"num\">clears</th>"
+        "<th class=\"num\">pass rate</th></tr>";
     for (const auto& [g, rows] : byGroup) {
         Series rate{g, std::vector<double>(levels.size(), NAN)};
         Series tries{g, std::vector<double>(levels.size(), 0)};
@@ -620,6 +624,10 @@ std::string Console::Impl::AnalyticsBody() {
         for (const auto& [level, r] : simulated)
             if (level <= maxLevel) sim.values[static_cast<std::size_t>(level - 1)] = 100.0 * r;
         passRates.push_back(std::move(sim));
+    }
+    if (levels.empty()) {
+        body += "<section><h2>Levels</h2><p>No level has been played to its end yet.</p></section>";
+        return body;
     }
     body += "<section><h2>Levels</h2>" +
             LineChart("Pass rate by level (clears ÷ attempts)", levels, passRates, 100, " %") +

@@ -94,12 +94,21 @@ std::string Frame(const std::string& title, const std::vector<std::string>& cate
     return svg;
 }
 
+// The top of the y axis: four grid steps of 1, 2 or 5 × 10^k (at least 1) that hold every value.
 double MaxOf(const std::vector<Series>& series) {
     double m = 0;
     for (const Series& s : series)
         for (double v : s.values)
             if (!std::isnan(v)) m = std::max(m, v);
-    return m > 0 ? m : 1;
+    const double rough = std::max(1.0, m / 4);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power * 10;
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (rough <= f * power) {
+            step = f * power;
+            break;
+        }
+    return step * 4;
 }
 
 }  // namespace

@@ -84,6 +84,19 @@ TEST_F(AnalyticsTest, EventsBecomeTheFunnelRetentionAndPassRatesOfEachGroup) {
           PlayEnd("fail", 1, t + kDay + 5)});
     EXPECT_EQ(rollup.CatchUp(), 3);
     EXPECT_EQ(rollup.Summary()["levels"][0]["attempts"], 2);
+
+    // A new player's first run names no group; the saved profile does.
+    const std::string fresh = Send({Event("sign_up", t), PlayEnd("fail", 1, t + 9)});
+    ASSERT_TRUE(Admin("admin/write", {{"path", "app/users/" + fresh},
+                                      {"value", {{"configidentifier", "group_B"}}}})
+                    .ok());
+    rollup.CatchUp();
+    rollup.FillGroups();
+    const json after = rollup.Summary();
+    EXPECT_EQ(after["groups"][1]["group"], "group_B");
+    EXPECT_EQ(after["groups"][1]["players"], 2);
+    EXPECT_EQ(after["levels"][1], json({{"group", "group_B"}, {"level", 1}, {"attempts", 3},
+                                        {"clears", 1}}));
 }
 
 TEST_F(AnalyticsTest, ThePageChartsTheRealPassRatesBesideTheSimulatorsCurve) {
