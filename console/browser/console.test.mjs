@@ -126,7 +126,7 @@ try {
   await page.fill("input[name=password]", "not the password");
   await page.click("button[type=submit]");
   await page.waitForSelector(".error");
-  assert.match(await page.textContent(".error"), /Wrong operator name or password/);
+  assert.match(await page.textContent(".error"), /Wrong operator name or password/, await page.content());
   await shot(page, "login-failed");
   await page.fill("input[name=name]", "ops");
   await page.fill("input[name=password]", password);

@@ -100,15 +100,28 @@ Response StaticFile(const std::string& dir, const std::string& name) {
     return r;
 }
 
-Response LoginPage(int status, const std::string& problem) {
+constexpr const char* kLoginCookie = "console_login";
+
+// The sign-in form carries a token of its own, matched against a cookie set with it, so another
+// site can't sign a browser in to an account of its choosing. A browser that has a token keeps
+// it, so a second sign-in page (another tab, a stray request) doesn't outdate the first.
+Response LoginPage(const Request& request, int status, const std::string& problem) {
+    std::string token = CookieValue(request, kLoginCookie);
+    if (token.size() != 64 || token.find_first_not_of("0123456789abcdef") != std::string::npos)
+        token = RandomToken();
     std::string body = "<section class=\"login\"><h1>Sign in</h1>";
     if (!problem.empty()) body += "<p class=\"error\" role=\"alert\">" + Escape(problem) + "</p>";
     body +=
-        "<form method=\"post\" action=\"/login\"><label>Operator <input name=\"name\""
-        " autocomplete=\"username\" required autofocus></label><label>Password <input"
-        " name=\"password\" type=\"password\" autocomplete=\"current-password\" required></label>"
-        "<button type=\"submit\">Sign in</button></form></section>";
-    return Page(status, "Sign in", nullptr, body);
+        "<form method=\"post\" action=\"/login\"><input type=\"hidden\" name=\"csrf\" value=\"" +
+        token +
+        "\"><label>Operator <input name=\"name\" autocomplete=\"username\" required"
+        " autofocus></label><label>Password <input name=\"password\" type=\"password\""
+        " autocomplete=\"current-password\" required></label><button type=\"submit\">Sign"
+        " in</button></form></section>";
+    Response r = Page(status, "Sign in", nullptr, body);
+    r.Header("Set-Cookie", std::string(kLoginCookie) + "=" + token +
+                               "; Path=/login; HttpOnly; SameSite=Strict; Max-Age=3600");
+    return r;
 }
 
 }  // namespace
@@ -193,6 +206,15 @@ std::unique_ptr<Console> Console::Open(hosted::Service& backend, const ConsoleOp
     Impl& impl = *c->m_impl;
     impl.backend = &backend;
     impl.options = options;
+    char dummy[crypto_pwhash_STRBYTES];
+    const std::string unguessable = RandomToken();
+    if (crypto_pwhash_str(dummy, unguessable.data(), unguessable.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        *error = "console: out of memory while hashing";
+        return nullptr;
+    }
+    impl.dummyHash = dummy;
     if (impl.options.staticDir.empty()) impl.options.staticDir = SourceDir("console/static");
     if (impl.options.artDir.empty()) impl.options.artDir = SourceDir("assets/Textures");
     try {
@@ -279,7 +301,7 @@ Response Console::HandleGet(const Request& request) {
     std::lock_guard lock(m_impl->mutex);
     try {
         const auto session = SessionOf(request);
-        if (path == "/login") return session ? Redirect("/gifts") : LoginPage(200, "");
+        if (path == "/login") return session ? Redirect("/gifts") : LoginPage(request, 200, "");
         if (!session) return Redirect("/login");
         const Form query = request.QueryFields().value_or(Form{});
         if (path == "/") return Redirect("/gifts");
@@ -332,6 +354,9 @@ Response Console::SignIn(const Request& request) {
         const auto it = request.form.find(name);
         return it == request.form.end() ? std::string() : it->second;
     };
+    const std::string loginToken = CookieValue(request, kLoginCookie);
+    if (loginToken.size() != 64 || !SameSecret(field("csrf"), loginToken))
+        return LoginPage(request, 403, "The sign-in form had expired; please sign in again.");
     const std::string name = field("name");
     const std::string password = field("password");
     const std::int64_t now = m_impl->Now();
@@ -339,17 +364,21 @@ Response Console::SignIn(const Request& request) {
     const Session who{"", name.size() <= kMaxOperatorName ? name : name.substr(0, 64), ""};
     if (op && op->lockedUntil > now) {
         m_impl->Audit(who, "sign-in refused (locked)", nlohmann::json::object());
-        return LoginPage(429, "Too many failed sign-ins: this operator is locked for a while.");
+        return LoginPage(request, 429,
+                         "Too many failed sign-ins: this operator is locked for a while.");
     }
-    const bool matches =
-        op && password.size() <= kMaxPassword &&
-        crypto_pwhash_str_verify(op->hash.c_str(), password.data(), password.size()) == 0;
+    // An unknown name costs the same hash check, so the answer's time tells no names.
+    const std::string& hash = op ? op->hash : m_impl->dummyHash;
+    const bool verified =
+        password.size() <= kMaxPassword &&
+        crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    const bool matches = op && verified;
     if (!matches) {
         if (op)
             m_impl->store->RecordFailure(name, m_impl->options.maxFailures, now,
                                          m_impl->options.lockSeconds);
         m_impl->Audit(who, "sign-in failed", nlohmann::json::object());
-        return LoginPage(401, "Wrong operator name or password.");
+        return LoginPage(request, 401, "Wrong operator name or password.");
     }
     m_impl->store->ClearFailures(name);
     const std::string token = RandomToken();

@@ -37,6 +37,7 @@ struct Console::Impl {
     std::unique_ptr<AnalyticsRollup> rollup;
     std::unique_ptr<service::InboxStore> inbox;
     std::mutex mutex;
+    std::string dummyHash;  // checked against for unknown operator names
 
     std::int64_t Now() const;
     void Audit(const Session& s, const std::string& action, const nlohmann::json& detail);

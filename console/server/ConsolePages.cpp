@@ -165,7 +165,8 @@ std::string ProfileValue(const nlohmann::json& profile, const std::vector<const 
 
 std::string PostRow(const service::Post& p, const std::string& extra) {
     return "<tr><td>" + Escape(p.postId) + "</td><td>" + Escape(p.title) + "</td><td>" +
-           Escape(ItemsText(p.items)) + "</td><td>" + Escape(FormatTime(p.createdAt)) + "</td>" +
+           Escape(ItemsText(p.items)) + "</td><td>" + Escape(service::FormatTimestamp(p.createdAt)) +
+           "</td>" +
            extra + "</tr>";
 }
 
@@ -238,8 +239,8 @@ Response Console::Impl::GiftsPage(const Session& s, const Form& query, const For
     body += "<h2>Compose</h2>" + GiftForm(s, submitted ? *submitted : Form{}, false, "");
     body +=
         "<h2>Posts</h2><table class=\"list\" id=\"posts\"><tr><th>Post</th><th>Title</th>"
-        "<th>Items</th><th>Created</th><th>For</th><th>Window (UTC−8)</th>"
-        "<th>Consumed by</th><th></th></tr>";
+        "<th>Items</th><th>Created (UTC−8)</th><th>For</th><th>Window (UTC−8)</th>"
+        "<th class=\"num\">Consumed by</th><th></th></tr>";
     const std::int64_t now = Now();
     auto posts = inbox->List();
     std::reverse(posts.begin(), posts.end());
@@ -376,7 +377,7 @@ Response Console::Impl::PlayersPage(const Session& s, const Form& query) {
 
     body +=
         "<h2>Inbox</h2><table class=\"list\" id=\"inbox\"><tr><th>Post</th><th>Title</th>"
-        "<th>Items</th><th>Created</th><th>State</th></tr>";
+        "<th>Items</th><th>Created (UTC−8)</th><th>State</th></tr>";
     for (const auto& p : inbox->UserPosts(uid)) body += PostRow(p, "<td>waiting</td>");
     for (const auto& p : inbox->AllUsersPosts(uid, Now()))
         body += PostRow(p, "<td>waiting (every player)</td>");

@@ -84,12 +84,24 @@ protected:
     // Signs in; the session cookie's value ("" when refused).
     std::string SignIn(const std::string& name, const std::string& password,
                        int* status = nullptr) {
-        auto r = Client().Post("/login", httplib::Params{{"name", name}, {"password", password}});
+        const std::string form = LoginToken();
+        auto r =
+            Client().Post("/login", {{"Cookie", "console_login=" + form}},
+                          httplib::Params{{"name", name}, {"password", password}, {"csrf", form}});
         if (status) *status = r ? r->status : 0;
         if (!r) return {};
         const std::string cookie = r->get_header_value("Set-Cookie");
         std::smatch m;
         if (!std::regex_search(cookie, m, std::regex("console_session=([0-9a-f]{64})"))) return {};
+        return m[1];
+    }
+
+    // The token of a fresh sign-in form (its cookie carries the same).
+    std::string LoginToken() {
+        auto r = Client().Get("/login");
+        std::smatch m;
+        const std::string cookie = r ? r->get_header_value("Set-Cookie") : "";
+        if (!std::regex_search(cookie, m, std::regex("console_login=([0-9a-f]{64})"))) return {};
         return m[1];
     }
 

@@ -95,8 +95,8 @@ TEST_F(AnalyticsTest, EventsBecomeTheFunnelRetentionAndPassRatesOfEachGroup) {
     const json after = rollup.Summary();
     EXPECT_EQ(after["groups"][1]["group"], "group_B");
     EXPECT_EQ(after["groups"][1]["players"], 2);
-    EXPECT_EQ(after["levels"][1], json({{"group", "group_B"}, {"level", 1}, {"attempts", 3},
-                                        {"clears", 1}}));
+    EXPECT_EQ(after["levels"][1],
+              json({{"group", "group_B"}, {"level", 1}, {"attempts", 3}, {"clears", 1}}));
 }
 
 TEST_F(AnalyticsTest, ThePageChartsTheRealPassRatesBesideTheSimulatorsCurve) {

@@ -17,7 +17,19 @@ TEST_F(ConsoleTest, SignInSetsAStrictHttpOnlyCookieAndSignOutEndsTheSession) {
     EXPECT_EQ(SignIn("nobody", kPassword, &status), "");
     EXPECT_EQ(status, 401);
 
+    // Without the sign-in form's own token the right password opens nothing.
     auto r = Client().Post("/login", httplib::Params{{"name", "ops"}, {"password", kPassword}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403);
+    const std::string form = LoginToken();
+    const httplib::Headers withForm{{"Cookie", "console_login=" + form}};
+    r = Client().Post(
+        "/login", withForm,
+        httplib::Params{{"name", "ops"}, {"password", kPassword}, {"csrf", std::string(64, '0')}});
+    EXPECT_EQ(r->status, 403);
+
+    r = Client().Post("/login", withForm,
+                      httplib::Params{{"name", "ops"}, {"password", kPassword}, {"csrf", form}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 303);
     const std::string cookie = r->get_header_value("Set-Cookie");
