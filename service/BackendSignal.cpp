@@ -70,8 +70,8 @@ bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std
     if (status != 200) {
         const auto j = nlohmann::json::parse(answer, nullptr, false);
         const bool described = j.is_object() && j.contains("error") && j["error"].is_object();
-        *error = "the backend refused the signal (" + std::to_string(status) + "): " +
-                 (described ? j["error"].value("message", answer) : answer);
+        *error = "the backend refused the signal (" + std::to_string(status) +
+                 "): " + (described ? j["error"].value("message", answer) : answer);
         return false;
     }
     return true;

@@ -98,6 +98,7 @@ struct ServeArgs {
     std::string country = "US";
     std::string countryTable;
     bool trustProxy = false;
+    int threads = 0;
 };
 
 int Serve(const ServeArgs& a) {
@@ -125,6 +126,7 @@ int Serve(const ServeArgs& a) {
     config.countries = a.countryTable.empty() ? nullptr : &table;
     config.store = store.get();
     config.trustProxy = a.trustProxy;
+    config.threads = a.threads;
     GameService svc(config);
 
     int bound = svc.Bind(host, port);
@@ -226,6 +228,8 @@ int main(int argc, char** argv) {
                    "postgresql://... URL: keep the inbox there instead (several instances)");
     app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
     app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+    app.add_option("--threads", serve.threads, "threads answering requests (default: one per core)")
+        ->check(CLI::Range(0, 256));
     app.add_flag("--trust-proxy", serve.trustProxy,
                  "take callers' addresses from X-Real-IP/X-Forwarded-For of a proxy on loopback");
 

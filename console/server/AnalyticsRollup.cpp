@@ -5,7 +5,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <tuple>
+
+#include "backend/core/Service.h"
 
 namespace console {
 
@@ -47,8 +50,30 @@ std::string TextParam(const nlohmann::json& params, const char* name) {
 
 }  // namespace
 
-AnalyticsRollup::AnalyticsRollup(hosted::Connection& rollupDb, hosted::Connection& events)
-    : m_db(rollupDb), m_events(events) {
+EventSource BackendEvents(hosted::Service& backend) {
+    EventSource source;
+    source.after = [&backend](std::int64_t afterId, std::int64_t limit) {
+        const hosted::Reply r =
+            backend.HandleTrusted("admin/analyticsAfter", {{"after", afterId}, {"limit", limit}});
+        if (!r.ok())
+            throw std::runtime_error("[Console] the events could not be read: " + r.body.dump());
+        std::vector<EventRow> rows;
+        for (const auto& row : r.body["rows"])
+            rows.push_back({row["id"].get<std::int64_t>(), row["receivedAt"].get<std::int64_t>(),
+                            row["uid"].get<std::string>(), row["line"].get<std::string>()});
+        return rows;
+    };
+    source.savedGroup = [&backend](const std::string& uid) {
+        const hosted::Reply r = backend.HandleTrusted(
+            "admin/get", {{"path", "app/users/" + uid + "/configidentifier"}});
+        const auto value = r.ok() ? r.body.value("value", nlohmann::json()) : nlohmann::json();
+        return value.is_string() ? value.get<std::string>() : std::string();
+    };
+    return source;
+}
+
+AnalyticsRollup::AnalyticsRollup(hosted::Connection& rollupDb, EventSource events)
+    : m_db(rollupDb), m_events(std::move(events)) {
     // The roll-up is derived data: one of an older layout is dropped and counted again.
     if (!m_db.Prepare("SELECT 1 FROM sqlite_master WHERE name = 'rollup_pending'").Step())
         m_db.Exec(
@@ -85,6 +110,9 @@ void AnalyticsRollup::MovePending(const std::string& uid, const std::string& gro
 }
 
 std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
+    // The cursor is read under the write lock: another console on the same file (another
+    // server instance) takes in a batch wholly before or after this one, never the same one.
+    hosted::SqliteTransaction t(m_db);
     std::int64_t last = 0;
     {
         auto s = m_db.Prepare("SELECT last_id FROM rollup_cursor WHERE k = 1");
@@ -96,21 +124,18 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
 
     std::int64_t taken = 0;
     std::int64_t newLast = last;
-    auto rows = m_events.Prepare(
-        "SELECT id, received_at, uid, line FROM analytics WHERE id > ?1 ORDER BY id LIMIT ?2");
-    rows.Bind(1, last).Bind(2, limit);
-    while (rows.Step()) {
+    for (const EventRow& row : m_events.after(last, limit)) {
         ++taken;
-        newLast = rows.Int(0);
-        const auto event = nlohmann::json::parse(rows.Text(3), nullptr, false);
+        newLast = row.id;
+        const auto event = nlohmann::json::parse(row.line, nullptr, false);
         if (!event.is_object() || event.value("type", std::string("event")) != "event") continue;
-        std::string uid = rows.Text(2);
+        std::string uid = row.uid;
         if (uid.empty()) uid = event.value("userId", std::string());
         if (uid.empty()) continue;
         const auto ts = event.find("ts");
         const std::int64_t seconds = ts != event.end() && ts->is_number_integer()
                                          ? ts->get<std::int64_t>() / 1000
-                                         : rows.Int(1);
+                                         : row.receivedAt;
         const std::int64_t day = seconds >= 0 ? seconds / kSecondsPerDay : 0;
         const std::string name = event.value("name", std::string());
         const auto paramsIt = event.find("params");
@@ -149,7 +174,6 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
     }
     if (taken == 0) return 0;
 
-    hosted::Transaction t(m_db);
     // Players whose group this batch names for the first time: their waiting attempts move.
     std::vector<std::string> named;
     {
@@ -219,18 +243,14 @@ void AnalyticsRollup::FillGroups() {
     std::vector<std::pair<std::string, std::string>> found;
     {
         auto missing = m_db.Prepare("SELECT uid FROM rollup_users WHERE grp = '' LIMIT 1000");
-        auto read = m_events.Prepare("SELECT v FROM tree WHERE path = ?1");
         while (missing.Step()) {
             const std::string uid = missing.Text(0);
-            read.Reset().Bind(1, "app/users/" + uid + "/configidentifier");
-            if (!read.Step()) continue;
-            const auto group = nlohmann::json::parse(read.Text(0), nullptr, false);
-            if (group.is_string() && group.get<std::string>().rfind("group_", 0) == 0)
-                found.emplace_back(uid, group.get<std::string>());
+            const std::string group = m_events.savedGroup(uid);
+            if (group.rfind("group_", 0) == 0) found.emplace_back(uid, group);
         }
     }
     if (found.empty()) return;
-    hosted::Transaction t(m_db);
+    hosted::SqliteTransaction t(m_db);
     auto set = m_db.Prepare("UPDATE rollup_users SET grp = ?2 WHERE uid = ?1 AND grp = ''");
     for (const auto& [uid, group] : found) {
         set.Reset().Bind(1, uid).Bind(2, group).Run();

@@ -5,12 +5,35 @@
 // are brought up to date from the backend's event table by following its row ids, so a page
 // reads a few thousand rows however many million events are stored.
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "backend/core/Sqlite.h"
 
+namespace hosted {
+class Service;
+}
+
 namespace console {
+
+struct EventRow {
+    std::int64_t id = 0;  // grows with every event stored
+    std::int64_t receivedAt = 0;
+    std::string uid;
+    std::string line;  // the event's JSON text
+};
+
+// Where the events and the players' saved groups come from.
+struct EventSource {
+    std::function<std::vector<EventRow>(std::int64_t afterId, std::int64_t limit)> after;
+    // The group of the player's saved profile ("group_A" …), or empty.
+    std::function<std::string(const std::string& uid)> savedGroup;
+};
+
+// The backend's admin calls, made in this process.
+EventSource BackendEvents(hosted::Service& backend);
 
 // Funnel steps, in order; the bit of step i is 1 << i.
 inline constexpr const char* kFunnelSteps[] = {"First_open", "intro", "loading_complete",
@@ -20,8 +43,8 @@ inline constexpr int kFunnelLevels[] = {1, 2, 5, 10};
 
 class AnalyticsRollup {
 public:
-    // rollupDb: the console's database (tables made here); events: the backend's server.db.
-    AnalyticsRollup(hosted::Connection& rollupDb, hosted::Connection& events);
+    // rollupDb: the console's database (tables made here).
+    AnalyticsRollup(hosted::Connection& rollupDb, EventSource events);
 
     // Takes in the events stored since the last call, at most `limit` of them. How many it took.
     std::int64_t CatchUp(std::int64_t limit = 20000);
@@ -37,7 +60,7 @@ private:
     void MovePending(const std::string& uid, const std::string& group);
 
     hosted::Connection& m_db;
-    hosted::Connection& m_events;
+    EventSource m_events;
 };
 
 }  // namespace console

@@ -219,8 +219,7 @@ std::unique_ptr<Console> Console::Open(hosted::Service& backend, const ConsoleOp
     if (impl.options.artDir.empty()) impl.options.artDir = SourceDir("assets/Textures");
     try {
         impl.store = std::make_unique<ConsoleStore>(options.dataDir);
-        impl.events = std::make_unique<hosted::Connection>(backend.StorePath());
-        impl.rollup = std::make_unique<AnalyticsRollup>(impl.store->Db(), *impl.events);
+        impl.rollup = std::make_unique<AnalyticsRollup>(impl.store->Db(), BackendEvents(backend));
         impl.inbox = service::OpenInboxStore(options.inboxDataDir, options.inboxDatabase);
     } catch (const std::exception& e) {
         *error = std::string("console: ") + e.what();
@@ -274,7 +273,7 @@ void Console::CatchUpAnalytics() {
         while (m_impl->rollup->CatchUp() > 0) {
         }
         m_impl->rollup->FillGroups();
-    } catch (const hosted::SqliteError& e) {
+    } catch (const std::exception& e) {
         std::cerr << "[Console] analytics roll-up: " << e.what() << "\n";
     }
 }

@@ -33,7 +33,6 @@ struct Console::Impl {
     hosted::Service* backend = nullptr;
     ConsoleOptions options;
     std::unique_ptr<ConsoleStore> store;
-    std::unique_ptr<hosted::Connection> events;  // the backend's server.db, read only here
     std::unique_ptr<AnalyticsRollup> rollup;
     std::unique_ptr<service::InboxStore> inbox;
     std::mutex mutex;

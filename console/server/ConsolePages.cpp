@@ -165,31 +165,14 @@ std::string ProfileValue(const nlohmann::json& profile, const std::vector<const 
 
 std::string PostRow(const service::Post& p, const std::string& extra) {
     return "<tr><td>" + Escape(p.postId) + "</td><td>" + Escape(p.title) + "</td><td>" +
-           Escape(ItemsText(p.items)) + "</td><td>" + Escape(service::FormatTimestamp(p.createdAt)) +
-           "</td>" +
-           extra + "</tr>";
+           Escape(ItemsText(p.items)) + "</td><td>" +
+           Escape(service::FormatTimestamp(p.createdAt)) + "</td>" + extra + "</tr>";
 }
 
-// The newest balance report of the simulator: a CSV file whose header names the columns
-// "level" and "pass_rate" (cleared attempts ÷ attempts, 0 to 1). Level → pass rate.
-std::map<std::int64_t, double> SimulatorCurve(const std::string& dir, std::string* source) {
-    std::map<std::int64_t, double> curve;
-    if (dir.empty()) return curve;
-    std::error_code ec;
-    std::filesystem::path newest;
-    std::filesystem::file_time_type newestTime{};
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().extension() != ".csv") continue;
-        const auto t = entry.last_write_time(ec);
-        if (newest.empty() || t > newestTime) {
-            newest = entry.path();
-            newestTime = t;
-        }
-    }
-    if (newest.empty()) return curve;
-    std::ifstream in(newest);
-    std::string line;
-    if (!std::getline(in, line)) return curve;
+// A CSV file as rows of named cells (the first line names the columns); empty when unreadable.
+std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& path) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::ifstream in(path);
     auto split = [](const std::string& text) {
         std::vector<std::string> cells;
         std::stringstream s(text);
@@ -200,20 +183,60 @@ std::map<std::int64_t, double> SimulatorCurve(const std::string& dir, std::strin
         }
         return cells;
     };
+    std::string line;
+    if (!std::getline(in, line)) return rows;
     const auto header = split(line);
-    const auto level = std::find(header.begin(), header.end(), "level") - header.begin();
-    const auto rate = std::find(header.begin(), header.end(), "pass_rate") - header.begin();
-    if (level == static_cast<long>(header.size()) || rate == static_cast<long>(header.size()))
-        return curve;
     while (std::getline(in, line)) {
         const auto cells = split(line);
-        if (static_cast<long>(cells.size()) <= std::max(level, rate)) continue;
-        char* end = nullptr;
-        const long long l = std::strtoll(cells[level].c_str(), &end, 10);
-        const double r = std::strtod(cells[rate].c_str(), nullptr);
-        if (l >= 1 && std::isfinite(r)) curve[l] = r;
+        if (cells.size() != header.size()) continue;
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < cells.size(); ++i) row[header[i]] = cells[i];
+        rows.push_back(std::move(row));
     }
-    *source = newest.filename().string();
+    return rows;
+}
+
+std::int64_t LevelOf(const std::map<std::string, std::string>& row) {
+    const auto it = row.find("level");
+    return it == row.end() ? 0 : std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
+// The pass rate by level of the balance simulator's report in `dir` (game-balance --out): from
+// its progression attempts (clears ÷ attempts, as the players' curve is counted) when it has
+// them, else from its sweep (the "progression" upgrade state where swept, else the first state).
+std::map<std::int64_t, double> SimulatorCurve(const std::string& dir, std::string* source) {
+    std::map<std::int64_t, double> curve;
+    if (dir.empty()) return curve;
+    const auto attempts = ReadCsv(dir + "/progression_attempts.csv");
+    if (!attempts.empty()) {
+        std::map<std::int64_t, std::pair<double, double>> counts;
+        for (const auto& row : attempts) {
+            const auto result = row.find("result");
+            const std::int64_t level = LevelOf(row);
+            if (level < 1 || result == row.end()) continue;
+            counts[level].first += 1;
+            if (result->second == "clear") counts[level].second += 1;
+        }
+        for (const auto& [level, c] : counts) curve[level] = c.second / c.first;
+        *source = "simulator, progression";
+        return curve;
+    }
+    std::map<std::int64_t, std::string> stateOf;
+    for (const auto& row : ReadCsv(dir + "/sweep_points.csv")) {
+        const std::int64_t level = LevelOf(row);
+        const auto rate = row.find("pass_rate");
+        const auto state = row.find("state");
+        if (level < 1 || rate == row.end() || state == row.end()) continue;
+        const double r = std::strtod(rate->second.c_str(), nullptr);
+        if (!std::isfinite(r)) continue;
+        const auto seen = stateOf.find(level);
+        if (seen == stateOf.end() ||
+            (state->second == "progression" && seen->second != state->second)) {
+            stateOf[level] = state->second;
+            curve[level] = r;
+        }
+    }
+    if (!curve.empty()) *source = "simulator, sweep";
     return curve;
 }
 
@@ -331,17 +354,13 @@ Response Console::Impl::PlayersPage(const Session& s, const Form& query) {
 
     std::string uid;
     std::string email;
-    std::string lowered = q;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    {
-        auto find = events->Prepare(
-            "SELECT uid, email FROM accounts WHERE uid = ?1 OR (email <> '' AND email = ?2)"
-            " ORDER BY uid = ?1 DESC LIMIT 1");
-        find.Bind(1, q).Bind(2, lowered);
-        if (find.Step()) {
-            uid = find.Text(0);
-            email = find.Text(1);
+    for (const char* key : {"uid", "email"}) {
+        const hosted::Reply found = backend->HandleTrusted("admin/account", {{key, q}});
+        const auto account = found.ok() ? found.body.value("account", nlohmann::json()) : nullptr;
+        if (account.is_object()) {
+            uid = account.value("uid", "");
+            email = account.value("email", "");
+            break;
         }
     }
     std::string error;
@@ -621,7 +640,7 @@ std::string Console::Impl::AnalyticsBody() {
     }
     ltable += "</table>";
     if (!simulated.empty()) {
-        Series sim{"simulator (" + source + ")", std::vector<double>(levels.size(), NAN)};
+        Series sim{source, std::vector<double>(levels.size(), NAN)};
         for (const auto& [level, r] : simulated)
             if (level <= maxLevel) sim.values[static_cast<std::size_t>(level - 1)] = 100.0 * r;
         passRates.push_back(std::move(sim));

@@ -2,7 +2,7 @@
 
 namespace console {
 
-using hosted::Transaction;
+using hosted::SqliteTransaction;
 
 ConsoleStore::ConsoleStore(const std::string& dir) : m_db(dir + "/" + kFileName) {
     m_db.Exec(
@@ -54,7 +54,7 @@ void ConsoleStore::ClearFailures(const std::string& name) {
 }
 
 void ConsoleStore::AddSession(const std::string& tokenHash, const SessionRecord& session) {
-    Transaction t(m_db);
+    SqliteTransaction t(m_db);
     m_db.Prepare("DELETE FROM sessions WHERE expires_at <= ?1")
         .Bind(1, session.expiresAt - 24 * 3600)
         .Run();

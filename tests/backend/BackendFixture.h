@@ -20,10 +20,12 @@
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
 #include "sdk/backend/Messaging.h"
+#include "support/StoreKinds.h"
 
 namespace backend_test {
 
 using namespace sdk::backend;
+using test_support::StoreKind;
 
 class ScopedTempDir {
 public:

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "ConsoleFixture.h"
-#include "backend/core/ServerStore.h"
 #include "console/server/AnalyticsRollup.h"
 
 namespace console_test {
@@ -55,8 +54,7 @@ TEST_F(AnalyticsTest, EventsBecomeTheFunnelRetentionAndPassRatesOfEachGroup) {
 
     console->CatchUpAnalytics();
     console::ConsoleStore store(dir + "/backend");
-    hosted::ServerStore events(dir + "/backend");
-    console::AnalyticsRollup rollup(store.Db(), events.Db());
+    console::AnalyticsRollup rollup(store.Db(), console::BackendEvents(*backend));
     EXPECT_EQ(rollup.CatchUp(), 0);  // the console took everything in already
     const json summary = rollup.Summary();
 
@@ -99,25 +97,34 @@ TEST_F(AnalyticsTest, EventsBecomeTheFunnelRetentionAndPassRatesOfEachGroup) {
               json({{"group", "group_B"}, {"level", 1}, {"attempts", 3}, {"clears", 1}}));
 }
 
+// The simulator's report (game-balance --out): its progression attempts when it has them, else
+// its sweep, in the "progression" upgrade state where that was swept.
 TEST_F(AnalyticsTest, ThePageChartsTheRealPassRatesBesideTheSimulatorsCurve) {
-    std::filesystem::create_directories(dir + "/reports");
-    std::ofstream(dir + "/reports/older.csv") << "level,pass_rate\n1,0.1\n";
-    std::filesystem::last_write_time(
-        dir + "/reports/older.csv",
-        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    std::ofstream(dir + "/reports/run-7.csv") << "seed,level,pass_rate,attempts\n1,1,0.8,10\n"
-                                                 "1,2,0.6,10\nbad line\n";
     const std::int64_t t = kInstall;
     Send({Event("sign_up", t), Event("User_group", t, {{"group", "group_A"}}),
           PlayEnd("clear", 2, t + 1), PlayEnd("fail", 2, t + 2)});
-    const std::string page = console->AnalyticsPage();
-    EXPECT_NE(page.find("simulator (run-7.csv)"), std::string::npos);
-    EXPECT_EQ(page.find("older.csv"), std::string::npos);
-    EXPECT_NE(page.find("<svg"), std::string::npos);
+    const std::string reports = dir + "/reports";
+    std::filesystem::create_directories(reports);
+    EXPECT_EQ(console->AnalyticsPage().find("simulator"), std::string::npos);
+
+    std::ofstream(reports + "/sweep_points.csv")
+        << "level,state,bps,power,coin,runs,pass_rate,clear_rate\n"
+           "1,new,1,1,1,10,0.5,0.6\n1,progression,3,2,2,10,0.8,0.9\n2,new,1,1,1,10,0.25,0.3\n"
+           "bad line\n";
+    std::string page = console->AnalyticsPage();
     EXPECT_NE(page.find("<polyline"), std::string::npos);
     EXPECT_NE(page.find("group_A 1: 100 %"), std::string::npos);
     EXPECT_NE(page.find("group_A 2: 0 %"), std::string::npos);
-    EXPECT_NE(page.find("1: 80 %"), std::string::npos);
+    EXPECT_NE(page.find("simulator, sweep 1: 80 %"), std::string::npos);
+    EXPECT_NE(page.find("simulator, sweep 2: 25 %"), std::string::npos);
+
+    std::ofstream(reports + "/progression_attempts.csv")
+        << "seed,n,level,result,continues,start_s,play_s\n1,1,1,clear,0,0,30\n1,2,2,fail,0,30,20\n"
+           "1,3,2,clear,1,50,40\n2,1,1,clear,0,0,28\n2,2,2,fail,0,28,10\n";
+    page = console->AnalyticsPage();
+    EXPECT_NE(page.find("simulator, progression 1: 100 %"), std::string::npos);
+    EXPECT_NE(page.find("simulator, progression 2: 33.3 %"), std::string::npos);
+    EXPECT_EQ(page.find("simulator, sweep"), std::string::npos);
 }
 
 }  // namespace

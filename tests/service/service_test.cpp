@@ -457,6 +457,7 @@ TEST(GameServiceCommands, BadCommandLinesEndWithStatusTwo) {
              {"--listen", "127.0.0.1:70000", "--data-dir", data.Path()},  // no such port
              {"--listen", "127.0.0.1:0"},                                 // no data folder
              {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--country", "USA"},
+             {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--threads", "999"},
              {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--country-table",
               data / "missing.csv"},
              {"list"},
