@@ -33,6 +33,7 @@ protected:
         options.dataDir = dir + "/backend";
         options.rulesPath = std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json";
         options.configSeedPath = std::string(GAME_SOURCE_DIR) + "/assets/config/app-config.json";
+        options.database = database;
         std::string error;
         backend = hosted::Service::Open(options, &error);
         ASSERT_TRUE(backend) << error;
@@ -134,6 +135,7 @@ protected:
     }
 
     std::string dir;
+    std::string database;  // the backend's PostgreSQL; empty: SQLite in the folder
     std::atomic<std::int64_t> offset{0};
     std::unique_ptr<hosted::Service> backend;
     std::unique_ptr<console::Console> console;
