@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
         int consolePort = 0;
         if (!SplitListen(consoleListen, &consoleHost, &consolePort))
             return Fail(2, "--console-listen: expected HOST:PORT");
+        // Plain HTTP with operators' passwords: never beyond this machine.
+        if (consoleHost != "127.0.0.1" && consoleHost != "::1" && consoleHost != "localhost")
+            return Fail(2, "--console-listen: the console serves on loopback only");
         if (consoleOptions.inboxDataDir.empty() == consoleOptions.inboxDatabase.empty())
             return Fail(2, "--console-listen needs one of --inbox-data-dir and --inbox-database");
         console = console::Console::Open(*service, consoleOptions, &notice);
