@@ -143,8 +143,7 @@ nlohmann::json ServerStore::AnalyticsLines(std::int64_t limit) {
 }
 
 bool ServerStore::IsIntact() {
-    auto s = m_db.Prepare("PRAGMA quick_check");
-    return s.Step() && s.Text(0) == "ok";
+    return hosted::IsIntact(m_db);
 }
 
 void ServerStore::AddMessage(const std::string& token, const std::string& body) {
