@@ -303,8 +303,8 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
         const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
         return AnalyticsIngest(uid.value_or(""), body);
     }
-    const bool known =
-        op == "auth/link" || op == "auth/account" || op == "db/get" || op == "db/write";
+    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
+                       op == "db/write" || op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
     const auto uid = UidOf(bearer, &failure);
@@ -312,6 +312,12 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
     if (op == "auth/link") return AuthLink(*uid, body);
     if (op == "auth/account") return AuthAccount(*uid);
     if (op == "db/get") return DbGet(*uid, body, false);
+    if (op == "push/register") {
+        const std::string token = Text(body, "token");
+        if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
+        m_store->RegisterPushToken(*uid, token);
+        return Reply{};
+    }
     return DbWrite(*uid, body, false);
 }
 
@@ -525,12 +531,21 @@ Reply Service::PushTake(const nlohmann::json& body) {
 }
 
 Reply Service::PushSend(const nlohmann::json& body) {
-    const std::string token = Text(body, "token");
+    // To one device by its token, or to every device a user registered.
+    const std::string uid = Text(body, "uid");
+    std::vector<std::string> tokens;
+    if (uid.empty())
+        tokens.push_back(Text(body, "token"));
+    else
+        tokens = m_store->PushTokensOf(uid);
     const auto message = body.find("message");
-    if (token.empty() || message == body.end() || !message->is_object())
-        return ErrorReply(400, wire::kBadRequest, "A registration token and a message are needed");
-    m_store->AddMessage(token, message->dump());
-    return Reply{};
+    if ((uid.empty() && tokens[0].empty()) || message == body.end() || !message->is_object())
+        return ErrorReply(400, wire::kBadRequest,
+                          "A registration token (or a uid) and a message are needed");
+    for (const std::string& token : tokens) m_store->AddMessage(token, message->dump());
+    Reply r;
+    r.body = {{"devices", tokens.size()}};
+    return r;
 }
 
 Reply Service::AnalyticsIngest(const std::string& uid, const nlohmann::json& body) {

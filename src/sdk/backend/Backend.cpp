@@ -114,6 +114,7 @@ std::unique_ptr<Backend> Backend::Create(BackendOptions options, std::string* er
         core->analytics = std::make_unique<Analytics>(*core);
         core->messaging = std::make_unique<Messaging>(*core);
         core->auth->CheckRestoredUser();
+        core->messaging->Register();
     } catch (const detail::SqliteError& e) {
         if (error) *error = e.what();
         engine::Log::Error(e.what());
@@ -237,6 +238,7 @@ void Core::PollServer() {
 
 void Core::OnAuthChanged() {
     if (database) database->ScheduleSync(true);
+    if (messaging) messaging->Register();
 }
 
 void Core::SetReachable(bool value) {
