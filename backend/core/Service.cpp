@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/core/ConsoleQueries.h"
 #include "backend/core/PostgresStore.h"
 #include "backend/core/ProviderToken.h"
 #include "backend/core/ServerStore.h"
@@ -284,6 +285,7 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
     if (op.rfind("admin/", 0) == 0) {
         if (!IsAdmin(bearer))
             return ErrorReply(401, wire::kUnauthenticated, "An admin credential is required");
+        if (auto console = ConsoleQuery(*m_store, op, body)) return *console;
         if (op == "admin/get") return DbGet({}, body, true);
         if (op == "admin/write") return DbWrite({}, body, true);
         if (op == "admin/message") return PushSend(body);
