@@ -4,6 +4,8 @@
 #   BUILD_TYPE  CMake build type (default Release)
 #   BUILD_DIR   build folder (default build/ at the repository root)
 #   BUILD_JOBS  parallel compile jobs (default: every core)
+#   EXTRA_PACKAGES  further Debian packages a caller needs (space-separated)
+#   CMAKE_ARGS  further CMake settings for the configure step (space-separated)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,9 +26,17 @@ PACKAGES=(
     postgresql nginx
     # crash reports' backtraces; clang with libc++ checks that random draws are portable
     libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
+    # bidirectional text
+    libfribidi-dev libharfbuzz-dev
     # art and sound pipeline, fonts
     librsvg2-bin sox fonts-dejavu-core
 )
+
+# Word splitting is wanted: both are lists of plain words.
+# shellcheck disable=SC2206
+PACKAGES+=(${EXTRA_PACKAGES:-})
+# shellcheck disable=SC2206
+cmake_args=(${CMAKE_ARGS:-})
 
 log() { echo "bootstrap: $*" >&2; }
 
@@ -63,5 +73,5 @@ install_missing
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" --log-level=WARNING \
-    "${launcher[@]}"
+    "${launcher[@]}" "${cmake_args[@]}"
 cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}"

@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -32,14 +31,7 @@ std::function<double()>& PlayTimerSource() {
 
 const EventValues kRewardValues = {{"ad_type", "reward"}};
 
-std::chrono::year_month_day LocalDate(DateTime time) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
-                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
-}
+using DateTimes::LocalDate;
 
 // The code of the highest threshold reached: `bands` from the highest down.
 template <std::size_t N>

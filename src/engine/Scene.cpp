@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine {
 
@@ -227,6 +228,11 @@ void Scene::RetireComponent(Component* c) {
         c->m_startQueued = false;
     }
     c->MarkDead();
+}
+
+void Scene::Discard(Component* c) {
+    assert(!c->m_awoken && "only a component that never woke can be discarded");
+    DestroyComponentNow(c);
 }
 
 void Scene::DestroyComponentNow(Component* c) {

@@ -25,6 +25,9 @@ public:
     // handles cleared. Children go with their parent. Asking twice is harmless.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
+    // Removes at once a component that has not woken (one a template failed to finish): left
+    // attached until the frame ends, the other components' Awake could find it and keep it.
+    void Discard(Component* component);
 
     // Like the engine's global find: active objects only; a path with '/' starts at a root.
     GameObject* Find(std::string_view nameOrPath) const;

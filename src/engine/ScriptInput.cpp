@@ -101,12 +101,22 @@ std::optional<ScriptInput> ScriptInput::Parse(std::string_view text, const std::
         if (error) *error = OneLine("script '" + source + "': " + why);
         return std::nullopt;
     };
+    // Deeper values are dropped while parsing and refused: quoting one in a message recurses.
+    constexpr int kMaxDepth = 32;
+    bool tooDeep = false;
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        doc = nlohmann::json::parse(text,
+                                    [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                        if (depth > kMaxDepth) tooDeep = true;
+                                        return depth <= kMaxDepth;
+                                    });
+    } catch (const nlohmann::json::exception& e) {
+        // parse_error for bad syntax, out_of_range for a number beyond a double ("1e999").
         return fail(std::string("not valid JSON: ") + e.what());
     }
+    if (tooDeep)
+        return fail("values nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (!doc.is_array()) return fail("expected a JSON list of entries");
 
     std::vector<ScriptStep> steps;

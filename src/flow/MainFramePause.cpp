@@ -1,6 +1,5 @@
 // MainFrame's part in leaving the app and coming back: the pause screen, the clocks, the server
 // time after a resume and the return notification.
-#include <ctime>
 
 #include "battle/BattleInfo.h"
 #include "data/DateTime.h"
@@ -17,18 +16,6 @@
 #include "services/NotificationManager.h"
 
 namespace {
-
-std::chrono::local_seconds LocalWallClock(DateTime time) {
-    using namespace std::chrono;
-    const std::time_t seconds = system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const year_month_day date{year(local.tm_year + 1900),
-                              month(static_cast<unsigned>(local.tm_mon + 1)),
-                              day(static_cast<unsigned>(local.tm_mday))};
-    return local_days(date) + hours(local.tm_hour) + minutes(local.tm_min) +
-           std::chrono::seconds(local.tm_sec);
-}
 
 std::string Text(int number) {
     const std::string* text = TableManager::GetString(number);
@@ -118,7 +105,7 @@ void MainFrame::ScheduleReturnNotification() {
     if (GameInfo::countryCode == "KR" || GameInfo::countryCode == "Unknown") return;
     NotificationManager* notifications = NotificationManager::Instance();
     notifications->Stop(Defines::notificationIdentifier);
-    const std::int64_t delay = ReturnNotificationDelay(LocalWallClock(GameInfo::GetNowTime()));
+    const std::int64_t delay = ReturnNotificationDelay(DateTimes::LocalWallClock(GameInfo::GetNowTime()));
     notifications->OneTime(Defines::notificationIdentifier, delay, Text(TextNo::NotificationTitle),
                            Text(TextNo::NotificationMessage));
 }

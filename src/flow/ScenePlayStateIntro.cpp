@@ -1,6 +1,5 @@
 #include "flow/ScenePlayStateIntro.h"
 
-#include <ctime>
 #include <optional>
 
 #include "analytics/Kel_AppsFlyer.h"
@@ -58,17 +57,9 @@ int ScenePlayStateIntro::ContinueDayAfterStart(const std::string& lastPlayDate,
     const std::optional<DateTime> last = DateTimeText::Parse(lastPlayDate);
     if (!last) return continueDay;
     // Calendar arithmetic on the local date, so a day of 23 or 25 hours still moves one day.
-    std::time_t lastSeconds = std::chrono::system_clock::to_time_t(*last);
-    std::tm next{};
-    localtime_r(&lastSeconds, &next);
-    next.tm_mday += 1;
-    next.tm_isdst = -1;
-    std::time_t nextSeconds = std::mktime(&next);
-    localtime_r(&nextSeconds, &next);
-    std::time_t startSeconds = std::chrono::system_clock::to_time_t(startDateTime);
-    std::tm start{};
-    localtime_r(&startSeconds, &start);
-    return next.tm_mday == start.tm_mday ? continueDay + 1 : continueDay;
+    const std::chrono::year_month_day next{
+        std::chrono::sys_days(DateTimes::LocalDate(*last)) + std::chrono::days(1)};
+    return next.day() == DateTimes::LocalDate(startDateTime).day() ? continueDay + 1 : continueDay;
 }
 
 engine::Routine ScenePlayStateIntro::ScenePlayStateIntro_EnterState() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,10 +60,9 @@ void Unlock(int group) {
 // Month and day of the month on the device's calendar, the one the profile's dates are
 // written in.
 std::pair<int, int> MonthAndDay(DateTime time) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return {local.tm_mon, local.tm_mday};
+    const std::chrono::year_month_day date = DateTimes::LocalDate(time);
+    return {static_cast<int>(static_cast<unsigned>(date.month())) - 1,
+            static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 float SmoothStep(float from, float to, float t) {

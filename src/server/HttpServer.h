@@ -29,8 +29,9 @@
 //   dropped without reaching its handler.
 // - Stop (or SIGINT/SIGTERM after StopOnSignals) drains: the listening socket closes at once,
 //   idle connections are closed, requests already being read or answered are finished (their
-//   connections then close), event streams are ended; Run returns when nothing is left or
-//   after `drainTimeout`.
+//   connections then close), event streams are ended; Run returns when nothing is left. After
+//   `drainTimeout` the connections still open are closed; a handler still running is waited
+//   for (so handlers must not block for long).
 // - Event streams (text/event-stream): a handler returns Response::Stream(onOpen); the server
 //   sends the headers and calls onOpen with an EventStream the program keeps and pushes to from
 //   any thread until it or the client closes it.

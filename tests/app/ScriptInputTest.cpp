@@ -15,11 +15,13 @@ using engine::Vector2;
 
 TEST(ScriptInputParse, RejectsInvalidScriptsWithOneLineNamingFileAndEntry) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* mentions;
     };
     const Case cases[] = {
         {"[{\"t\": 0,", "not valid JSON"},
+        {"[{\"t\": 1e999, \"do\": \"back\"}]", "not valid JSON"},
+        {std::string(80000, '[') + std::string(80000, ']'), "nested more than"},
         {"", "not valid JSON"},
         {"{\"t\": 0, \"do\": \"back\"}", "expected a JSON list"},
         {"[1]", "entry 0"},
@@ -39,7 +41,7 @@ TEST(ScriptInputParse, RejectsInvalidScriptsWithOneLineNamingFileAndEntry) {
         {"[{\"t\": 0, \"do\": \"back\"}, {\"t\": 1, \"do\": \"down\"}]", "entry 1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         std::string error;
         EXPECT_FALSE(ScriptInput::Parse(c.text, "play.json", &error).has_value());
         EXPECT_NE(error.find("play.json"), std::string::npos) << error;

@@ -19,6 +19,7 @@ struct TestLabel : Component {
     std::string text;
     int size = 0;
     bool sawWholeTree = false;
+    std::size_t labelsAtAwake = 0;
     Vector3 positionWhenMade;
     int updates = 0;
     void Awake() override {
@@ -26,6 +27,7 @@ struct TestLabel : Component {
         GameObject* root = gameObject();
         while (root->parent()) root = root->parent();
         sawWholeTree = root->Find("Box1/Title") != nullptr;
+        labelsAtAwake = gameObject()->GetComponents<TestLabel>().size();
     }
     void Update(float) override { ++updates; }
 };
@@ -193,10 +195,13 @@ TEST_F(ObjectTemplateTest, BadComponentsAreReportedAndSkippedWhileTheRestBuilds)
     GameObject* body = root->Find("Body");
     ASSERT_NE(body->Find("Leaf"), nullptr);
     EXPECT_EQ(g_awake, (std::vector<std::string>{"kept"})) << "skipped components never wake";
-    engine->RunSimulatedFrame();
+    // Gone before anything woke: a neighbour's Awake must not find (and keep) a skipped one.
     EXPECT_EQ(body->GetComponent<HalfMade>(), nullptr);
     ASSERT_EQ(body->GetComponents<TestLabel>().size(), 1u);
     EXPECT_EQ(body->GetComponent<TestLabel>()->text, "kept");
+    EXPECT_EQ(body->GetComponent<TestLabel>()->labelsAtAwake, 1u);
+    engine->RunSimulatedFrame();
+    EXPECT_EQ(body->GetComponents<TestLabel>().size(), 1u);
 }
 
 TEST_F(ObjectTemplateTest, MalformedTemplatesNameThePlaceAndTheProblem) {

@@ -120,8 +120,22 @@ TEST(DateTimeText, WritesAndReadsBackWholeSeconds) {
     EXPECT_EQ(DateTimeText::Format(*parsed + std::chrono::milliseconds(2500)),
               "2024-03-01 00:00:00");
     for (const char* bad :
-         {"", "2024-13-01 00:00:00", "2024-02-01", "2024-02-01 10:00:00x", "yesterday"})
+         {"", "2024-13-01 00:00:00", "2024-02-01", "2024-02-01 10:00:00x", "yesterday",
+          "2023-02-29 10:00:00", "2024-02-01 24:00:00", "2024-02-01 10:00:60", "+024-02-01 10:00:00",
+          " 2024-2-01 10:00:00", "0000-01-01 00:00:00"})
         EXPECT_FALSE(DateTimeText::Parse(bad)) << bad;
+}
+
+TEST(DateTimeText, DatesBeyondTheClockClampToItsEnds) {
+    // A profile may hold any year the text allows; none may overflow the clock's nanoseconds.
+    EXPECT_EQ(DateTimeText::Parse("9999-12-31 23:59:59"), DateTime::max());
+    EXPECT_EQ(DateTimeText::Parse("0001-01-01 00:00:00"), DateTime::min());
+    EXPECT_EQ(DateTimeText::Format(DateTime::max()).substr(0, 5), "2262-");
+    EXPECT_EQ(DateTimes::Plus(DateTime::max(), std::chrono::hours(24)), DateTime::max());
+    EXPECT_EQ(DateTimes::Plus(DateTime::max() - std::chrono::hours(1), std::chrono::hours(2)),
+              DateTime::max());
+    EXPECT_EQ(DateTimes::Plus(DateTime::min() + std::chrono::hours(1), -std::chrono::hours(2)),
+              DateTime::min());
 }
 
 TEST_F(PlayerInfoTest, OptionDataPutsItsValuesInForce) {

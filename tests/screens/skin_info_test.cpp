@@ -144,6 +144,7 @@ TEST_F(SkinInfoTest, ARewardWaitsThenGrantsTheBackgroundAndTheChainGoesOnAfterCo
     // The card made for the popup, in its Normal look, with the goal and the progress.
     engine::GameObject* card = Card();
     ASSERT_NE(card, nullptr);
+    const engine::Ref<engine::GameObject> cardHandle(card);
     EXPECT_EQ(card->parent(), Part("Panel/Icon"));
     EXPECT_TRUE(card->activeInHierarchy());
     EXPECT_TRUE(On(card, "Normal"));
@@ -160,7 +161,9 @@ TEST_F(SkinInfoTest, ARewardWaitsThenGrantsTheBackgroundAndTheChainGoesOnAfterCo
     EXPECT_FALSE(OnEscStack());
     EXPECT_EQ(chainActions, 1);
     EXPECT_EQ(Card(), nullptr);
-    EXPECT_TRUE(card->IsDestroyRequested() || !card->activeInHierarchy());
+    // Through a handle: once the scene has freed the card the pointer must not be read.
+    EXPECT_TRUE(!cardHandle || cardHandle->IsDestroyRequested() ||
+                !cardHandle->activeInHierarchy());
 
     // Nothing left to close runs it again.
     Back();
@@ -280,10 +283,11 @@ TEST_F(SkinInfoTest, FromTheBackgroundScreenWithoutACarouselTheCardIsMadeAndDest
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(On(card, "Gray"));
     EXPECT_FALSE(On(card, "FX1_1"));
+    const engine::Ref<engine::GameObject> cardHandle(card);
     Back();
     Seconds(0.5);
     EXPECT_FALSE(manager->SkinInfo.IsShow());
-    EXPECT_TRUE(card->IsDestroyRequested());
+    EXPECT_FALSE(cardHandle) << "the card is destroyed with the popup";
     EXPECT_EQ(chainActions, 0);
 }
 

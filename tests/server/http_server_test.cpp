@@ -256,6 +256,23 @@ TEST(HttpServer, OversizedChunkedBodiesAndHeadersAreRefused) {
     EXPECT_EQ(handled, 0);
 }
 
+TEST(HttpServer, AnExpectedBodyIsAskedForOnlyWhenItWillBeTaken) {
+    Running s;
+    s.server.Route("POST", "/form", Echo, {.body = BodyKind::Form});
+    s.Start();
+    Raw raw(s.port);
+    raw.Send("POST /form HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n");
+    EXPECT_EQ(raw.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    raw.Send("a=1");
+    EXPECT_NE(raw.ReadUntil("}").find("\"form\":{\"a\":\"1\"}"), std::string::npos);
+
+    Raw big(s.port);
+    big.Send("POST /form HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5000\r\n\r\n");
+    EXPECT_EQ(big.ReadUntil("\r\n").rfind("HTTP/1.1 413", 0), 0u);
+}
+
 TEST(HttpServer, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     Running s;
     s.server.Route("GET", "/n/*", Echo);

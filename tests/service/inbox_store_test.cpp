@@ -186,6 +186,29 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(Kind::Sqlite, Kind
                              return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
                          });
 
+TEST(PostgresStore, AConnectionTheServerDroppedIsReplaced) {
+    auto& pg = testsupport::PostgresServer::Shared();
+    if (!pg.Available()) GTEST_SKIP() << pg.Why();
+    std::string url = pg.NewDatabase();
+    auto store = service::OpenInboxStore("", url);
+    std::string id = store->Add(Make(Audience::User, "u1")).postId;
+    // As a database restart or an administrator would: every session of ours ends.
+    PGconn* admin = PQconnectdb(pg.Url().c_str());
+    std::string db = url.substr(url.rfind('/') + 1);
+    const char* params[] = {db.c_str()};
+    PQclear(PQexecParams(admin,
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1",
+                         1, nullptr, params, nullptr, nullptr, 0));
+    PQfinish(admin);
+    try {
+        store->UserPosts("u1");  // may meet the dead connection: a failure worth trying again
+    } catch (const service::StoreError& e) {
+        EXPECT_TRUE(e.busy) << e.what();
+    }
+    EXPECT_EQ(store->ConsumeUserPost("u1", id, kNow), ConsumeResult::Consumed);
+    EXPECT_TRUE(store->UserPosts("u1").empty());
+}
+
 TEST(SqliteStore, ADamagedDatabaseIsMovedAsideAndReported) {
     servicetest::TempDir dir;
     std::string path = dir / "inbox.db";

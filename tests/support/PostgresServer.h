@@ -29,10 +29,15 @@ extern char** environ;
 namespace testsupport {
 
 class PostgresServer {
+    static constexpr const char* kNotInstalled =
+        "PostgreSQL's server programs (initdb, pg_ctl) are not installed; "
+        "scripts/bootstrap.sh installs Debian's postgresql package";
+
 public:
     PostgresServer() { Start(); }
     ~PostgresServer() {
-        if (m_running) Program({Bin("pg_ctl"), "-D", m_dir + "/data", "-m", "fast", "-w", "stop"});
+        // The folder goes next, so nothing needs writing back first.
+        if (m_running) Program({Bin("pg_ctl"), "-D", m_dir + "/data", "-m", "immediate", "-w", "stop"});
         std::error_code ec;
         // A folder that failed to start keeps its logs for the report that names them.
         if (!m_dir.empty() && m_why.empty()) std::filesystem::remove_all(m_dir, ec);
@@ -45,6 +50,9 @@ public:
         static PostgresServer server;
         return server;
     }
+
+    // Why no server could be started here at all ("" when the programs are installed).
+    static std::string Missing() { return FindBinDir().empty() ? kNotInstalled : ""; }
 
     bool Available() const { return m_running; }
     // Why the server is not available.
@@ -129,8 +137,7 @@ private:
     void Start() {
         m_bin = FindBinDir();
         if (m_bin.empty()) {
-            m_why = "PostgreSQL's server programs (initdb, pg_ctl) are not installed; "
-                    "scripts/bootstrap.sh installs Debian's postgresql package";
+            m_why = kNotInstalled;
             return;
         }
         std::string pattern = (std::filesystem::temp_directory_path() / "pg-test-XXXXXX").string();

@@ -176,9 +176,10 @@ private:
         if (!made) {
             Log::Error("[ObjectTemplate] " + m_template.name + ": " + path + ": " + reason +
                        " (component skipped)");
-            // A failing factory may already have added its component; it must never wake.
-            const auto& list = object.components();
-            for (std::size_t i = before; i < list.size(); ++i) m_scene.Destroy(list[i].get());
+            // A failing factory may already have added its component: it goes before any
+            // neighbour wakes and could keep a pointer to it (the object is still inactive).
+            while (object.components().size() > before)
+                m_scene.Discard(object.components().back().get());
             return;
         }
         if (!c.enabled) made->SetEnabled(false);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 #include "engine/assets/Font.h"
 #include "engine/render/ColorText.h"
 #include "engine/render/TextShaping.h"
@@ -49,10 +50,9 @@ std::vector<std::vector<Glyph>> HardLines(const std::vector<ColorRun>& runs) {
     for (const ColorRun& run : runs) {
         const std::string& t = run.text;
         for (std::size_t i = 0; i < t.size();) {
-            std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(t[i])), t.size() - i);
-            Glyph g{t.substr(i, n), run.color, 0};
-            g.code = DecodeUtf8(g.bytes);
-            i += n;
+            const Utf8Unit unit = DecodeUtf8At(t, i);
+            Glyph g{t.substr(i, unit.length), run.color, unit.code};
+            i += unit.length;
             if (g.code == '\n') {
                 lines.emplace_back();
                 continue;

@@ -1,10 +1,9 @@
 #pragma once
 // What SDL_ttf's HarfBuzz shaper must be told about a piece of text, and in which order the
 // pieces of a line stand. HarfBuzz shapes one script in one direction and does no
-// bidirectional ordering, so a line is cut into segments of one script and one direction, and
-// the segments are ordered by a reduced form of the Unicode bidirectional algorithm
-// (paragraph direction from the first letter; numbers, neutrals and marks resolved as UAX #9
-// does for text without explicit embeddings).
+// bidirectional ordering, so a line is cut into segments of one script (HarfBuzz's script
+// property) and one embedding level (FriBiDi's Unicode bidirectional algorithm, paragraph
+// direction from the first strong letter), and the segments are put in display order.
 //
 // Latin and script-neutral text keep the face's default shaping: some fonts shape Latin
 // differently under an explicit "Latn" (DejaVu kerns only there), and texts that rendered
@@ -19,11 +18,6 @@
 #include "engine/ui/RichText.h"
 
 namespace engine {
-
-// Bytes of the UTF-8 sequence a lead byte starts (1 for a stray continuation byte).
-std::size_t Utf8Length(unsigned char lead);
-// The code point of one UTF-8 sequence of 1 to 4 bytes.
-char32_t DecodeUtf8(std::string_view sequence);
 
 enum class TextScript : std::uint8_t {
     Common,  // digits, spaces, punctuation, symbols; and marks before any letter
@@ -41,7 +35,7 @@ enum class TextScript : std::uint8_t {
 
 TextScript ScriptOf(char32_t c);
 // A mark drawn on the character before it (accents, Thai vowels above and below and tone
-// marks, Arabic vowel signs): never separated from that character.
+// marks, Arabic vowel signs; Unicode's mark categories): never separated from that character.
 bool IsCombiningMark(char32_t c);
 // The ISO 15924 tag SDL_ttf is given, or nullptr for the face's default shaping.
 const char* ShapingTag(TextScript script);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/GameObject.h"
+#include "engine/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Callbacks.h"
 #include "engine/ui/Text.h"
@@ -14,15 +15,6 @@ namespace sdk::identity {
 namespace {
 
 engine::Ref<TextField> g_focused;
-
-// Length of the UTF-8 sequence starting with `lead`, 0 for a byte that can't start one.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return lead >= 0xC2 ? 2 : 0;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return lead <= 0xF4 ? 4 : 0;
-    return 0;
-}
 
 std::size_t CountCodePoints(std::string_view s) {
     std::size_t n = 0;
@@ -117,16 +109,13 @@ bool TextField::Append(std::string_view utf8) {
     std::size_t count = CountCodePoints(m_text);
     bool changed = false;
     for (std::size_t i = 0; i < utf8.size() && count < maxLength;) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = SequenceLength(lead);
-        bool whole = len > 0 && i + len <= utf8.size();
-        for (std::size_t k = 1; whole && k < len; ++k)
-            whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
+        const engine::Utf8Unit unit = engine::DecodeUtf8At(utf8, i);
+        const std::size_t len = unit.length;
+        if (!unit.valid) {
             ++i;
             continue;
         }
-        if (len > 1 || (lead >= 0x20 && lead != 0x7F)) {
+        if (len > 1 || (unit.code >= 0x20 && unit.code != 0x7F)) {
             m_text.append(utf8.substr(i, len));
             ++count;
             changed = true;
