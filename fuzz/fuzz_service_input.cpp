@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "FormBody.h"
 #include "PacificTime.h"
 #include "Post.h"
+#include "server/HttpServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    if (!service::ParseForm(text, &error) && error.empty()) std::abort();
+    if (!httpserver::ParseForm(text, &error) && error.empty()) std::abort();
     error.clear();
     if (const auto items = service::ParseItems(text, &error)) {
         service::ItemsToJson(*items).dump();
