@@ -23,7 +23,7 @@ protected:
     }
     Credential Token(const std::string& sub, const std::string& email = "",
                      std::int64_t ttl = 600) {
-        return IdentityAuthProvider::GetCredential(IssueIdToken(dir.path, sub, email, ttl));
+        return IdentityAuthProvider::GetCredential(IssueIdToken(dir.path(), sub, email, ttl));
     }
     template <class T>
     int ErrorOf(const Task<T>& task) {
@@ -101,10 +101,10 @@ TEST_F(AuthTest, EmailAccountsKeepOnlyAHashAndTellFailuresApart) {
 
     Start();  // close the databases so every byte is in the files
     for (const char* file : {"server.db", "server.db-wal", "device.db", "device.db-wal"}) {
-        const std::string bytes = ReadFile(dir.path + "/backend/" + file);
+        const std::string bytes = ReadFile(dir.path().string() + "/backend/" + file);
         EXPECT_EQ(bytes.find(password), std::string::npos) << file;
     }
-    EXPECT_NE(ReadFile(dir.path + "/backend/server.db").find("$argon2id$"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path().string() + "/backend/server.db").find("$argon2id$"), std::string::npos);
 
     auth().SignOut();
     struct Case {
@@ -188,7 +188,7 @@ TEST_F(AuthTest, BadCredentialsNoUserAndNoNetworkAreFailures) {
               static_cast<int>(AuthError::NoSignedInUser));
 
     const std::string uid = SignInAnonymously();
-    std::string tampered = IssueIdToken(dir.path, "acct-a", "", 600);
+    std::string tampered = IssueIdToken(dir.path(), "acct-a", "", 600);
     tampered[3] = tampered[3] == 'x' ? 'y' : 'x';
     for (const Credential& bad :
          {Token("acct-a", "", -1), IdentityAuthProvider::GetCredential(tampered),

@@ -21,8 +21,8 @@ constexpr int kKills = 200;
 constexpr int kWriters = 3;
 
 TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
-    ScopedTempDir dir;
-    auto server = std::make_unique<BackendProcess>(dir.path);
+    TempDir dir;
+    auto server = std::make_unique<BackendProcess>(dir.path());
     ASSERT_TRUE(server->Started());
     const std::string url = server->Url();
     const std::string port = url.substr(url.rfind(':') + 1);
@@ -66,7 +66,7 @@ TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
         const int before = acked.load();
         while (acked.load() < before + 1 + kill % 3) std::this_thread::yield();
         server->Kill(SIGKILL);
-        server = std::make_unique<BackendProcess>(dir.path, "127.0.0.1:" + port);
+        server = std::make_unique<BackendProcess>(dir.path(), "127.0.0.1:" + port);
         ASSERT_TRUE(server->Started()) << "restart " << kill;
     }
     stop = true;
@@ -74,7 +74,7 @@ TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
     server.reset();
 
     hosted::ServiceOptions options;
-    options.dataDir = dir.path;
+    options.dataDir = dir.path();
     std::string error;
     auto store = hosted::Service::Open(options, &error);
     ASSERT_TRUE(store) << error;

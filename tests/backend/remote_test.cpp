@@ -16,7 +16,7 @@ class RemoteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine = std::make_unique<engine::Engine>();
-        server = std::make_unique<BackendProcess>(serverDir.path);
+        server = std::make_unique<BackendProcess>(serverDir.path());
         ASSERT_TRUE(server->Started());
     }
     void TearDown() override {
@@ -25,9 +25,9 @@ protected:
         engine.reset();
     }
 
-    std::unique_ptr<Backend> Device(const ScopedTempDir& dir, const std::string& url) {
+    std::unique_ptr<Backend> Device(const TempDir& dir, const std::string& url) {
         BackendOptions options;
-        options.dataDir = dir.path;
+        options.dataDir = dir.path();
         options.serverUrl = url;
         options.reachable = true;
         std::string error;
@@ -59,14 +59,14 @@ protected:
     // The server's tree and analytics, read from its folder as an operator would.
     json Hosted(const std::string& op, const json& body) {
         hosted::ServiceOptions options;
-        options.dataDir = serverDir.path;
+        options.dataDir = serverDir.path();
         std::string error;
         auto service = hosted::Service::Open(options, &error);
         EXPECT_TRUE(service) << error;
         return service ? service->HandleTrusted(op, body).body : json();
     }
 
-    ScopedTempDir serverDir, dirA, dirB;
+    TempDir serverDir, dirA, dirB;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<BackendProcess> server;
     std::unique_ptr<Backend> deviceA, deviceB;
@@ -139,7 +139,7 @@ TEST_F(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
     // The app restarts while the server is still down; the queue is on the device.
     deviceA.reset();
     deviceA = Device(dirA, url);
-    server = std::make_unique<BackendProcess>(serverDir.path, "127.0.0.1:" + port);
+    server = std::make_unique<BackendProcess>(serverDir.path(), "127.0.0.1:" + port);
     ASSERT_TRUE(server->Started());
     ASSERT_TRUE(RunUntil([&] { return deviceA->GetDatabase().PendingWriteCount() == 0; }));
     EXPECT_EQ(Hosted("admin/get", {{"path", profile}})["value"], json({{"gold", 9}, {"level", 1}}));
@@ -148,7 +148,7 @@ TEST_F(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
 // Two servers over one store, as behind a load balancer: a save through one reaches a listener
 // connected to the other.
 TEST_F(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
-    BackendProcess second(serverDir.path);
+    BackendProcess second(serverDir.path());
     ASSERT_TRUE(second.Started());
     deviceA = Device(dirA, server->Url());
     deviceB = Device(dirB, second.Url());

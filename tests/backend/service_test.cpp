@@ -26,7 +26,7 @@ std::string GameRules() {
 class ServiceTest : public ::testing::Test {
 protected:
     std::unique_ptr<Service> Open(ServiceOptions options = {}) {
-        if (options.dataDir.empty()) options.dataDir = dir.path + "/server";
+        if (options.dataDir.empty()) options.dataDir = dir.path().string() + "/server";
         if (options.rulesPath.empty()) options.rulesPath = GameRules();
         std::string error;
         auto s = Service::Open(options, &error);
@@ -42,7 +42,7 @@ protected:
     static std::string Code(const Reply& r) {
         return r.body.contains("error") ? r.body["error"].value("code", "") : "";
     }
-    ScopedTempDir dir;
+    TempDir dir;
 };
 
 TEST(Rules, PathsVariablesAndConditions) {
@@ -104,13 +104,13 @@ TEST_F(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused)
     ASSERT_TRUE(s->Handle("db/write", ann["idToken"], {{"path", annPath}, {"value", 1}}).ok());
 
     ServiceOptions other;
-    other.dataDir = dir.path + "/other";
+    other.dataDir = dir.path().string() + "/other";
     auto elsewhere = Open(other);
     const json stranger = SignUp(*elsewhere);
 
     ServiceOptions shortLived;
     shortLived.accessTokenSeconds = -1;
-    shortLived.dataDir = dir.path + "/server";
+    shortLived.dataDir = dir.path().string() + "/server";
     const json expired = SignUp(*Open(shortLived));
 
     struct Case {
@@ -172,7 +172,7 @@ TEST_F(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
 }
 
 TEST_F(ServiceTest, ADamagedStoreIsReportedMovedAsideAndReplaced) {
-    const std::string data = dir.path + "/server";
+    const std::string data = dir.path().string() + "/server";
     std::filesystem::create_directories(data);
     std::ofstream(data + "/server.db", std::ios::binary) << std::string(8192, 'x');
 
@@ -193,7 +193,7 @@ TEST_F(ServiceTest, ADamagedStoreIsReportedMovedAsideAndReplaced) {
 
 TEST_F(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     auto s = Open();
-    const std::string keyFile = dir.path + "/server/admin.key";
+    const std::string keyFile = dir.path().string() + "/server/admin.key";
     EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::ifstream in(keyFile);
