@@ -35,8 +35,8 @@ httpserver::Options HttpFront::DefaultOptions() {
     httpserver::Options options;
     options.maxBodyBytes = 1 << 20;
     options.errorBody = [](int status, const std::string& message) {
-        return httpserver::Response::Json(
-            status, ErrorReply(status, CodeForStatus(status), message).body);
+        return httpserver::Response::Json(status,
+                                          ErrorReply(status, CodeForStatus(status), message).body);
     };
     return options;
 }
@@ -54,14 +54,13 @@ HttpFront::HttpFront(Service& service, httpserver::Options options)
             m_streams.push_back(std::move(s));
         });
     });
-    m_server.Route(
-        "POST", std::string(kPrefix) + "*",
-        [this](const httpserver::Request& request) {
-            const std::string op = request.path.substr(std::string(kPrefix).size());
-            const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
-            return httpserver::Response::Json(reply.status, reply.body);
-        },
-        {.body = httpserver::BodyKind::Json});
+    m_server.Route("POST", std::string(kPrefix) + "*",
+                   [this](const httpserver::Request& request) {
+                       const std::string op = request.path.substr(std::string(kPrefix).size());
+                       const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
+                       return httpserver::Response::Json(reply.status, reply.body);
+                   },
+                   {.body = httpserver::BodyKind::Json});
     m_watcher = std::thread([this] { WatchChanges(); });
 }
 

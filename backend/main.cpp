@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     cli.add_option("--rules", options.rulesPath, "The access rules file (JSON)")
         ->required()
         ->check(CLI::ExistingFile);
+    cli.add_option("--database", options.database,
+                   "The store: sqlite (server.db in the data folder, default) or "
+                   "postgresql://USER[:PASSWORD]@HOST:PORT/DATABASE");
     cli.add_option("--config-seed", options.configSeedPath,
                    "JSON written to app/config when that node is absent")
         ->check(CLI::ExistingFile);

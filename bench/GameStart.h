@@ -64,7 +64,8 @@ struct Phases {
 // One start of the game to the lobby on `dataDir`; `inLobby` then runs with the engine before
 // it closes.
 inline Phases StartOnce(const std::string& dataDir,
-                        const std::function<void(engine::Engine&)>& inLobby = {}) {
+                        const std::function<void(engine::Engine&)>& inLobby = {},
+                        engine::EngineOptions options = {}) {
     engine::RunSettings run;
     run.headless = true;
     run.dataDir = dataDir;
@@ -78,7 +79,7 @@ inline Phases StartOnce(const std::string& dataDir,
     const Clock::time_point start = Clock::now();
     std::optional<Clock::time_point> firstTables, secondTablesStart, intro;
     {
-        engine::Engine engine;
+        engine::Engine engine(options);
         IgnoreBattleLayerCollisions();  // as the app does for its engine
         StartupScene::Build(engine.GetScene());
         ScenePlayStateManager* flow = ScenePlayStateManager::Instance();

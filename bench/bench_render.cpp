@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/TextRaster.h"
 
 namespace {
 
@@ -148,9 +150,88 @@ void BM_TextCacheRatio(benchmark::State& state) {
     state.counters["text_share_uncached"] = (uncached - cached) / uncached;
 }
 
+// Texts that did not change against their sprites: the same kTexts numbers drawn each frame as
+// cached texts, as texts rendered again, and as sprites of the very pictures the texts show.
+//   cached_vs_rerendered  cached texts / every text rendered again
+//   cached_vs_sprite      cached texts / the sprites (1: a cached text costs its sprite)
+// each as the frame's time beyond that of the same frame with nothing in it.
+void BM_TextDrawRatio(benchmark::State& state) {
+    engine::Engine engine;
+    std::string error;
+    auto renderer = engine::Renderer::CreateOffscreen(1080, 1920, &error);
+    auto font = engine::Font::FromFile(kFont, &error);
+    if (!renderer || !font) {
+        state.SkipWithError("no off-screen renderer or test font");
+        return;
+    }
+    auto& scene = engine.GetScene();
+    auto* cam = scene.CreateGameObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({0, 0, -10});
+    cam->AddComponent<engine::Camera>();
+    const float pixelsPerUnit = 1080.0f / 10.0f;
+    std::vector<engine::TextMesh*> texts;
+    std::vector<engine::GameObject*> textObjects, spriteObjects;
+    for (int i = 0; i < kTexts; ++i) {
+        const engine::Vector3 at{-4.5f + (i % 10) * 1.0f, -8.0f + (i / 10) * 1.6f, 0};
+        auto* o = scene.CreateGameObject("Number");
+        o->transform().SetPosition(at);
+        auto* t = o->AddComponent<engine::TextMesh>();
+        t->font = font;
+        t->fontSize = 40;
+        t->text = std::to_string(1000 + i);
+        texts.push_back(t);
+        textObjects.push_back(o);
+        engine::TextRasterRequest request;
+        request.text = t->text;
+        request.font = font.get();
+        request.pixelSize =
+            static_cast<int>(std::lround(t->fontSize * t->characterSize / 100.0f * pixelsPerUnit));
+        request.color = t->color;
+        auto picture = std::make_shared<engine::Texture>(engine::RasterizeText(request), "text");
+        auto* s = scene.CreateGameObject("Picture");
+        s->transform().SetPosition(at);
+        const float k = 100.0f / pixelsPerUnit;  // the sprite's 100 pixels a unit to the screen's
+        s->transform().SetLocalScale({k, k, 1});
+        s->AddComponent<engine::SpriteRenderer>()->sprite =
+            engine::Sprite::WholeTexture(picture, "text");
+        s->SetActive(false);
+        spriteObjects.push_back(s);
+    }
+    using Clock = std::chrono::steady_clock;
+    auto frame = [&] {
+        const Clock::time_point start = Clock::now();
+        engine.RunSimulatedFrame();
+        renderer->RenderFrame();
+        SDL_RenderFlush(renderer->Sdl());
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto show = [&](bool asTexts, bool asSprites) {
+        for (auto* o : textObjects) o->SetActive(asTexts);
+        for (auto* o : spriteObjects) o->SetActive(asSprites);
+    };
+    frame();  // first renders of every text
+    double cached = 0, rerendered = 0, sprites = 0, empty = 0;
+    for (auto _ : state) {
+        cached += frame();
+        for (engine::TextMesh* t : texts) t->InvalidateCache();
+        rerendered += frame();
+        show(false, true);
+        sprites += frame();
+        show(false, false);
+        empty += frame();
+        show(true, false);
+    }
+    // Each against the same frame with nothing in it, so only the drawing counts.
+    state.counters["cached_vs_rerendered"] = (cached - empty) / (rerendered - empty);
+    state.counters["cached_vs_sprite"] = (cached - empty) / (sprites - empty);
+    texts.clear();
+}
+
 BENCHMARK(BM_CachedFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UncachedFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCacheRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDrawRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

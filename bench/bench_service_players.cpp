@@ -9,6 +9,8 @@
 //   p50_ms, p90_ms, p99_ms, max_ms
 //                          time from sending a request to having its whole answer
 //   failed                 requests without a valid answer (any marks the run as an error)
+//   p99_vs_solo            p99 over the median answer time of one player alone asking without
+//                          pauses, measured on the same deployment just before
 // Traffic goes to 127.0.0.1 only.
 #include <benchmark/benchmark.h>
 
@@ -114,14 +116,17 @@ struct Tally {
 // is done or the run's time is up.
 class Player : public std::enable_shared_from_this<Player> {
 public:
-    Player(asio::io_context& io, int id, const Deployment& d, Tally& tally, Clock::time_point end)
+    Player(asio::io_context& io, int id, const Deployment& d, Tally& tally, Clock::time_point end,
+           int requests = kRequestsPerClient, int maxPauseMs = 1000)
         : m_stream(asio::make_strand(io)),
           m_timer(m_stream.get_executor()),
           m_id(id),
           m_d(d),
           m_tally(tally),
           m_end(end),
-          m_rng(static_cast<unsigned>(id) * 7919u + 1u) {}
+          m_rng(static_cast<unsigned>(id) * 7919u + 1u),
+          m_left(requests),
+          m_maxPauseMs(maxPauseMs) {}
 
     void Start() {
         tcp::endpoint to(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_d.port));
@@ -136,7 +141,7 @@ public:
 private:
     void Pause() {
         if (m_left == 0 || Clock::now() >= m_end) return Finish();
-        m_timer.expires_after(std::chrono::milliseconds(m_rng() % 1001));
+        m_timer.expires_after(std::chrono::milliseconds(m_rng() % (m_maxPauseMs + 1)));
         m_timer.async_wait([self = shared_from_this()](beast::error_code) { self->Ask(); });
     }
 
@@ -210,7 +215,8 @@ private:
     Tally& m_tally;
     Clock::time_point m_end;
     std::mt19937 m_rng;
-    int m_left = kRequestsPerClient;
+    int m_left;
+    int m_maxPauseMs;
     Call m_call{"", ""};
     Clock::time_point m_sent;
 };
@@ -256,6 +262,16 @@ void BM_Players(benchmark::State& state) {
     }
     if (d.port <= 0) return state.SkipWithError("game-service did not start");
 
+    // One player alone, without pauses: the answer time the crowd's is compared with.
+    Tally solo;
+    {
+        asio::io_context io;
+        std::make_shared<Player>(io, 0, d, solo, Clock::now() + kRunLimit, 200, 0)->Start();
+        io.run();
+    }
+    std::sort(solo.latenciesMs.begin(), solo.latenciesMs.end());
+    const double soloMedian = Percentile(solo.latenciesMs, 0.50);
+
     const int clients = kClientsPerInstance * instances;
     Tally tally;
     for (auto _ : state) {
@@ -279,7 +295,8 @@ void BM_Players(benchmark::State& state) {
     state.counters["p90_ms"] = Percentile(l, 0.90);
     state.counters["p99_ms"] = Percentile(l, 0.99);
     state.counters["max_ms"] = l.empty() ? 0 : l.back();
-    if (tally.failed > 0) state.SkipWithError("some requests got no valid answer");
+    state.counters["p99_vs_solo"] = soloMedian > 0 ? Percentile(l, 0.99) / soloMedian : 0;
+    if (tally.failed + solo.failed > 0) state.SkipWithError("some requests got no valid answer");
 }
 BENCHMARK(BM_Players)
     ->Args({1, 0})

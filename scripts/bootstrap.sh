@@ -24,12 +24,12 @@ PACKAGES=(
     libboost-dev libpq-dev
     # PostgreSQL and nginx for the tests, the cluster and its benchmark (run as user processes)
     postgresql nginx
-    # crash reports' backtraces; clang with libc++ checks that random draws are portable
-    libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
+    # replays (zlib), crash reports' backtraces; clang with libc++ checks portable random draws
+    zlib1g-dev libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # bidirectional text
     libfribidi-dev libharfbuzz-dev
-    # art and sound pipeline, fonts
-    librsvg2-bin sox fonts-dejavu-core
+    # art and sound pipeline, fonts; python3 runs the table generator and its test
+    librsvg2-bin sox fonts-dejavu-core python3
 )
 
 # Word splitting is wanted: both are lists of plain words.

@@ -32,11 +32,10 @@ bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    const std::string body =
-        nlohmann::json{{"path", "app/inbox/users/" + uid},
-                       {"update", true},
-                       {"value", {{"lastPostId", postId}, {"changedAt", now}}}}
-            .dump();
+    const std::string body = nlohmann::json{{"path", "app/inbox/users/" + uid},
+                                            {"update", true},
+                                            {"value", {{"lastPostId", postId}, {"changedAt", now}}}}
+                                 .dump();
     std::string url = backend.url;
     while (!url.empty() && url.back() == '/') url.pop_back();
     url += "/v1/admin/write";
@@ -68,8 +67,8 @@ bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std
     if (status != 200) {
         const auto j = nlohmann::json::parse(answer, nullptr, false);
         const bool described = j.is_object() && j.contains("error") && j["error"].is_object();
-        *error = "the backend refused the signal (" + std::to_string(status) + "): " +
-                 (described ? j["error"].value("message", answer) : answer);
+        *error = "the backend refused the signal (" + std::to_string(status) +
+                 "): " + (described ? j["error"].value("message", answer) : answer);
         return false;
     }
     return true;

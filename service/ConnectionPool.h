@@ -14,7 +14,7 @@ template <class Connection>
 class ConnectionPool {
 public:
     using Factory = std::function<std::unique_ptr<Connection>()>;
-    explicit ConnectionPool(Factory make, std::size_t maxIdle = 16)
+    explicit ConnectionPool(Factory make, std::size_t maxIdle = 64)
         : m_make(std::move(make)), m_maxIdle(maxIdle) {}
 
     class Lease {

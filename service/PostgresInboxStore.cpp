@@ -58,8 +58,10 @@ namespace detail {
 class PgConnection {
 public:
     explicit PgConnection(const std::string& url) {
-        const char* keys[] = {"dbname", "connect_timeout", "client_encoding", nullptr};
-        const char* values[] = {url.c_str(), "10", "UTF8", nullptr};
+        // Before the URL, so its own settings win; a statement stuck longer than the time-out
+        // ends as a "try again" instead of holding a server thread.
+        const char* keys[] = {"connect_timeout", "options", "dbname", "client_encoding", nullptr};
+        const char* values[] = {"10", "-c statement_timeout=15000", url.c_str(), "UTF8", nullptr};
         m_conn = PQconnectdbParams(keys, values, 1);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
             std::string what = "connect to PostgreSQL: " +

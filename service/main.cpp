@@ -108,6 +108,7 @@ struct ServeArgs {
     std::string country = "US";
     std::string countryTable;
     bool trustProxy = false;
+    int threads = 0;
 };
 
 int Serve(const ServeArgs& a) {
@@ -135,6 +136,7 @@ int Serve(const ServeArgs& a) {
     config.countries = a.countryTable.empty() ? nullptr : &table;
     config.store = store.get();
     config.trustProxy = a.trustProxy;
+    config.threads = a.threads;
     GameService svc(config);
 
     int bound = svc.Bind(host, port);
@@ -268,6 +270,8 @@ int main(int argc, char** argv) {
                    "postgresql://... URL: keep the inbox there instead (several instances)");
     app.add_option("--country", serve.country, "country of callers the table doesn't hold (US)");
     app.add_option("--country-table", serve.countryTable, "file of \"CIDR,CC\" lines");
+    app.add_option("--threads", serve.threads, "threads answering requests (default: one per core)")
+        ->check(CLI::Range(0, 256));
     app.add_flag("--trust-proxy", serve.trustProxy,
                  "take callers' addresses from X-Real-IP/X-Forwarded-For of a proxy on loopback");
 

@@ -40,6 +40,7 @@ public:
         Condition read;
         Condition write;
     };
+
 private:
     bool Allows(const std::string& uid, const std::string& path, bool write) const;
 

@@ -8,8 +8,18 @@ namespace {
 constexpr const char* kPasswordProvider = "password";
 }
 
-ServerStore::ServerStore(const std::string& backendDir)
-    : m_db(backendDir + "/" + kFileName), m_tree(m_db) {
+namespace {
+class WriteTransaction final : public Store::Transaction {
+public:
+    explicit WriteTransaction(Connection& db) : m_t(db) {}
+    void Commit() override { m_t.Commit(); }
+
+private:
+    SqliteTransaction m_t;
+};
+}  // namespace
+
+ServerStore::ServerStore(const std::string& dir) : m_db(dir + "/" + kFileName), m_tree(m_db) {
     m_db.Exec(
         "CREATE TABLE IF NOT EXISTS accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL,"
         " created_at INTEGER NOT NULL) WITHOUT ROWID;"
@@ -24,10 +34,19 @@ ServerStore::ServerStore(const std::string& backendDir)
         " received_at INTEGER NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);");
 }
 
-void ServerStore::ApplyWrites(const std::vector<std::pair<std::string, nlohmann::json>>& writes) {
-    Transaction t(m_db);
+std::unique_ptr<Store::Transaction> ServerStore::Begin() {
+    return std::make_unique<WriteTransaction>(m_db);
+}
+
+void ServerStore::ApplyWrites(const TreeWrites& writes) {
+    SqliteTransaction t(m_db);
     for (const auto& [path, value] : writes) m_tree.Set(path, value);
     t.Commit();
+    ++m_ownChanges;
+}
+
+std::int64_t ServerStore::ChangeVersion() {
+    return m_db.DataVersion() + m_ownChanges;
 }
 
 std::optional<AccountRecord> ServerStore::FindAccount(const std::string& uid) {
@@ -99,24 +118,27 @@ void ServerStore::AddPassword(const std::string& email, const std::string& uid,
         .Run();
 }
 
-void ServerStore::AddAnalytics(const std::string& uid, const std::string& line) {
-    m_db.Prepare("INSERT INTO analytics(received_at, uid, line) VALUES(?1, ?2, ?3)")
-        .Bind(1, UnixNow())
-        .Bind(2, uid)
-        .Bind(3, line)
-        .Run();
+void ServerStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
+    SqliteTransaction t(m_db);
+    for (const std::string& line : lines)
+        m_db.Prepare("INSERT INTO analytics(received_at, uid, line) VALUES(?1, ?2, ?3)")
+            .Bind(1, UnixNow())
+            .Bind(2, uid)
+            .Bind(3, line)
+            .Run();
+    t.Commit();
 }
 
-std::vector<std::string> ServerStore::AnalyticsLines(std::int64_t limit) {
-    std::vector<std::string> lines;
+nlohmann::json ServerStore::AnalyticsLines(std::int64_t limit) {
+    nlohmann::json lines = nlohmann::json::array();
     auto s = m_db.Prepare(
         "SELECT uid, received_at, line FROM (SELECT * FROM analytics ORDER BY id DESC LIMIT ?1)"
         " ORDER BY id");
     s.Bind(1, limit);
     while (s.Step())
-        lines.push_back("{\"uid\":" + nlohmann::json(s.Text(0)).dump() +
-                        ",\"receivedAt\":" + std::to_string(s.Int(1)) + ",\"event\":" + s.Text(2) +
-                        "}");
+        lines.push_back({{"uid", s.Text(0)},
+                         {"receivedAt", s.Int(1)},
+                         {"event", nlohmann::json::parse(s.Text(2), nullptr, false)}});
     return lines;
 }
 
@@ -130,11 +152,12 @@ void ServerStore::AddMessage(const std::string& token, const std::string& body) 
         .Bind(1, token)
         .Bind(2, body)
         .Run();
+    ++m_ownChanges;
 }
 
 std::vector<std::string> ServerStore::TakeMessages(const std::string& token) {
     std::vector<std::string> bodies;
-    Transaction t(m_db);
+    SqliteTransaction t(m_db);
     auto s = m_db.Prepare("SELECT body FROM messages WHERE token = ?1 ORDER BY id");
     s.Bind(1, token);
     while (s.Step()) bodies.push_back(s.Text(0));

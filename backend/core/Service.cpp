@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/core/PostgresStore.h"
 #include "backend/core/ProviderToken.h"
+#include "backend/core/ServerStore.h"
 #include "backend/core/TreePath.h"
 
 namespace hosted {
@@ -75,9 +77,9 @@ bool LoadOrCreateTextSecret(const std::string& path, std::string* out, std::stri
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const std::string secret = RandomId(32);
-        const bool ok = ::write(fd, secret.data(), secret.size()) ==
-                            static_cast<ssize_t>(secret.size()) &&
-                        ::fsync(fd) == 0;
+        const bool ok =
+            ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
+            ::fsync(fd) == 0;
         ::close(fd);
         if (!ok) {
             *error = "cannot write the admin key " + path;
@@ -137,8 +139,8 @@ std::unique_ptr<ServerStore> OpenStore(const std::string& dir, std::string* noti
     }
 }
 
-void SeedConfig(ServerStore& store, const std::string& seedPath, std::string* notice) {
-    if (seedPath.empty() || store.Tree().Exists(kConfigPath)) return;
+void SeedConfig(Store& store, const std::string& seedPath, std::string* notice) {
+    if (seedPath.empty() || store.TreeExists(kConfigPath)) return;
     std::ifstream in(seedPath, std::ios::binary);
     if (!in) {
         *notice = "[Backend] cannot read the configuration seed " + seedPath;
@@ -211,12 +213,19 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
                                 &reason))
         return nullptr;
     std::string notice;
-    s->m_store = OpenStore(dir, &notice, &reason);
+    if (IsPostgresUrl(options.database)) {
+        s->m_store = PostgresStore::Open(options.database, &reason);
+        s->m_storePath = PostgresStore::Describe(options.database);
+    } else if (options.database.empty() || options.database == "sqlite") {
+        s->m_store = OpenStore(dir, &notice, &reason);
+        s->m_storePath = dir + "/" + ServerStore::kFileName;
+    } else {
+        reason = "unknown database \"" + options.database + "\" (sqlite or postgresql://…)";
+    }
     if (!s->m_store) return nullptr;
-    s->m_storePath = dir + "/" + ServerStore::kFileName;
     try {
         SeedConfig(*s->m_store, options.configSeedPath, &notice);
-    } catch (const SqliteError& e) {
+    } catch (const StoreError& e) {
         reason = e.what();
         return nullptr;
     }
@@ -228,9 +237,9 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
 std::int64_t Service::ChangeVersion() {
     std::lock_guard lock(m_mutex);
     try {
-        return m_store->Db().DataVersion() + m_ownChanges;
-    } catch (const SqliteError&) {
-        return m_ownChanges;
+        return m_store->ChangeVersion();
+    } catch (const StoreError&) {
+        return -1;
     }
 }
 
@@ -240,7 +249,7 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     std::lock_guard lock(m_mutex);
     try {
         return Dispatch(op, bearer, body);
-    } catch (const SqliteError& e) {
+    } catch (const StoreError& e) {
         return ErrorReply(500, wire::kStorage, e.what());
     } catch (const nlohmann::json::exception& e) {
         return ErrorReply(400, wire::kBadRequest, e.what());
@@ -266,10 +275,8 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
         if (op == "admin/message") return PushSend(body);
         if (op == "admin/analytics") {
             Reply r;
-            r.body["events"] = nlohmann::json::array();
             const auto limit = body.value("limit", std::int64_t{1000});
-            for (const std::string& line : m_store->AnalyticsLines(limit))
-                r.body["events"].push_back(nlohmann::json::parse(line));
+            r.body["events"] = m_store->AnalyticsLines(limit);
             return r;
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
@@ -280,8 +287,8 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
         const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
         return AnalyticsIngest(uid.value_or(""), body);
     }
-    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
-                       op == "db/write";
+    const bool known =
+        op == "auth/link" || op == "auth/account" || op == "db/get" || op == "db/write";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
     const auto uid = UidOf(bearer, &failure);
@@ -340,9 +347,9 @@ Reply Service::Session(const AccountRecord& account) {
 }
 
 Reply Service::AuthAnonymous() {
-    Transaction t(m_store->Db());
+    const auto t = m_store->Begin();
     const std::string uid = m_store->CreateAccount("");
-    t.Commit();
+    t->Commit();
     return Session(*m_store->FindAccount(uid));
 }
 
@@ -355,14 +362,14 @@ Reply Service::AuthSignUp(const nlohmann::json& body) {
                           "The email address is already in use by another account");
     const auto hash = HashPassword(password);
     if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
-    Transaction t(m_store->Db());
+    const auto t = m_store->Begin();
     // Another process may have taken the address while the hash was computed.
     if (m_store->FindPassword(email))
         return ErrorReply(409, wire::kEmailInUse,
                           "The email address is already in use by another account");
     const std::string uid = m_store->CreateAccount(email);
     m_store->AddPassword(email, uid, *hash);
-    t.Commit();
+    t->Commit();
     return Session(*m_store->FindAccount(uid));
 }
 
@@ -386,14 +393,15 @@ Reply Service::AuthSignIn(const nlohmann::json& body) {
         std::string reason;
         const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
         if (!claims)
-            return ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
-        Transaction t(m_store->Db());
+            return ErrorReply(401, wire::kInvalidCredential,
+                              "The credential is invalid: " + reason);
+        const auto t = m_store->Begin();
         auto uid = m_store->UidForIdentity(kIdTokenIssuer, claims->sub);
         if (!uid) {
             uid = m_store->CreateAccount(NormalizeEmail(claims->email));
             m_store->AddIdentity(kIdTokenIssuer, claims->sub, *uid);
         }
-        t.Commit();
+        t->Commit();
         return Session(*m_store->FindAccount(*uid));
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
@@ -405,8 +413,9 @@ Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
         std::string reason;
         const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
         if (!claims)
-            return ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
-        Transaction t(m_store->Db());
+            return ErrorReply(401, wire::kInvalidCredential,
+                              "The credential is invalid: " + reason);
+        const auto t = m_store->Begin();
         const auto owner = m_store->UidForIdentity(kIdTokenIssuer, claims->sub);
         if (owner && *owner != uid)
             return ErrorReply(
@@ -420,7 +429,7 @@ Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
             return ErrorReply(404, wire::kUserNotFound, "The signed-in user no longer exists");
         m_store->AddIdentity(kIdTokenIssuer, claims->sub, uid);
         if (account->email.empty()) m_store->SetEmail(uid, NormalizeEmail(claims->email));
-        t.Commit();
+        t->Commit();
         return Session(*m_store->FindAccount(uid));
     }
     if (provider == kPasswordProvider) {
@@ -429,7 +438,7 @@ Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
         if (auto bad = CheckNewCredential(email, password)) return *bad;
         const auto hash = HashPassword(password);
         if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
-        Transaction t(m_store->Db());
+        const auto t = m_store->Begin();
         if (m_store->FindPassword(email))
             return ErrorReply(409, wire::kEmailInUse,
                               "The email address is already in use by another account");
@@ -440,7 +449,7 @@ Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
             return ErrorReply(404, wire::kUserNotFound, "The signed-in user no longer exists");
         m_store->AddPassword(email, uid, *hash);
         m_store->SetEmail(uid, email);
-        t.Commit();
+        t->Commit();
         return Session(*m_store->FindAccount(uid));
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
@@ -475,7 +484,7 @@ Reply Service::DbGet(const std::string& uid, const nlohmann::json& body, bool ad
     if (!admin && !m_rules->CanRead(uid, *path))
         return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
     Reply r;
-    r.body = {{"value", m_store->Tree().Read(*path)}};
+    r.body = {{"value", m_store->ReadTree(*path)}};
     return r;
 }
 
@@ -501,7 +510,6 @@ Reply Service::DbWrite(const std::string& uid, const nlohmann::json& body, bool 
                 return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
     if (!writes.empty()) {
         m_store->ApplyWrites(writes);
-        ++m_ownChanges;
     }
     return Reply{};
 }
@@ -520,7 +528,6 @@ Reply Service::PushSend(const nlohmann::json& body) {
     if (token.empty() || message == body.end() || !message->is_object())
         return ErrorReply(400, wire::kBadRequest, "A registration token and a message are needed");
     m_store->AddMessage(token, message->dump());
-    ++m_ownChanges;
     return Reply{};
 }
 
@@ -530,9 +537,9 @@ Reply Service::AnalyticsIngest(const std::string& uid, const nlohmann::json& bod
         return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
     for (const auto& e : *events)
         if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
-    Transaction t(m_store->Db());
-    for (const auto& e : *events) m_store->AddAnalytics(uid, e.dump());
-    t.Commit();
+    std::vector<std::string> lines;
+    for (const auto& e : *events) lines.push_back(e.dump());
+    m_store->AddAnalytics(uid, lines);
     return Reply{};
 }
 

@@ -17,13 +17,15 @@
 
 #include "backend/core/Crypto.h"
 #include "backend/core/Rules.h"
-#include "backend/core/ServerStore.h"
+#include "backend/core/Store.h"
 
 namespace hosted {
 
 struct ServiceOptions {
-    // Holds server.db and, unless set below, the keys.
+    // Holds the keys (unless set below) and, with SQLite, server.db.
     std::string dataDir;
+    // The store: empty or "sqlite" for server.db in dataDir, "postgresql://…" for PostgreSQL.
+    std::string database;
     // The access rules; empty: nothing is open to clients.
     std::string rulesPath;
     // The sign-in provider's token key; empty: <dataDir>/identity.key.
@@ -61,6 +63,7 @@ public:
     // another one on the same store.
     std::int64_t ChangeVersion();
 
+    // server.db's path, or the PostgreSQL address without its password.
     const std::string& StorePath() const { return m_storePath; }
 
 private:
@@ -83,14 +86,13 @@ private:
     Reply AnalyticsIngest(const std::string& uid, const nlohmann::json& body);
 
     std::mutex m_mutex;
-    std::unique_ptr<ServerStore> m_store;
+    std::unique_ptr<Store> m_store;
     std::optional<Rules> m_rules;
     SecretKey m_serverKey{};
     SecretKey m_identityKey{};
     std::string m_adminKey;
     ServiceOptions m_options;
     std::string m_storePath;
-    std::int64_t m_ownChanges = 0;
 };
 
 // The wire codes of failures, shared with the clients.

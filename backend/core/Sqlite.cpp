@@ -95,11 +95,11 @@ std::int64_t Connection::DataVersion() {
     return s.Step() ? s.Int(0) : 0;
 }
 
-Transaction::Transaction(Connection& connection) : m_connection(connection) {
+SqliteTransaction::SqliteTransaction(Connection& connection) : m_connection(connection) {
     m_connection.Exec("BEGIN IMMEDIATE");
 }
 
-Transaction::~Transaction() {
+SqliteTransaction::~SqliteTransaction() {
     if (!m_done) {
         try {
             m_connection.Exec("ROLLBACK");
@@ -109,7 +109,7 @@ Transaction::~Transaction() {
     }
 }
 
-void Transaction::Commit() {
+void SqliteTransaction::Commit() {
     m_connection.Exec("COMMIT");
     m_done = true;
 }

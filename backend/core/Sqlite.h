@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "backend/core/Store.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace hosted {
 
-class SqliteError : public std::runtime_error {
+class SqliteError : public StoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using StoreError::StoreError;
 };
 
 class Statement {
@@ -66,12 +68,12 @@ private:
 };
 
 // BEGIN IMMEDIATE … COMMIT; rolls back when left without Commit (an exception on the way).
-class Transaction {
+class SqliteTransaction {
 public:
-    explicit Transaction(Connection& connection);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    explicit SqliteTransaction(Connection& connection);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     void Commit();
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // A JSON tree kept as leaves in the table `tree(path, v)` of one SQLite database: the hosted
 // tree on the server side and the device's cached copy share this layout. Changes must run
-// inside the caller's Transaction so a write lands whole or not at all.
+// inside the caller's SqliteTransaction so a write lands whole or not at all.
 #include <nlohmann/json.hpp>
 #include <string>
 

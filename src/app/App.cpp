@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
+#include "app/replay/ReplayRun.h"
 #include "autoplay/Agent.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -42,6 +44,9 @@
 namespace app {
 
 namespace {
+
+// Taken as the program starts, before main: a window run's trace counts from here.
+const auto g_processStart = std::chrono::steady_clock::now();
 
 // Set from the signal handler, read by the frame loop: the only thing the handler does.
 std::atomic<bool> g_stopRequested{false};
@@ -108,7 +113,10 @@ private:
 
 }  // namespace
 
-int RunApp(const AppOptions& options) {
+int RunApp(const AppOptions& given) {
+    ReplayRun replay;  // records this run, or plays a recorded one with its options
+    if (auto stop = replay.Prepare(given)) return *stop;
+    const AppOptions& options = replay.Options();
     if (options.log) engine::Log::SetEnabled(true);
 
     // Bad input is refused before anything starts.
@@ -143,6 +151,7 @@ int RunApp(const AppOptions& options) {
         return Fail(2, "no asset manifest in '" + assetsDir + "'");
     if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
         return Fail(2, error);
+    if (!options.headless) engine::Trace::CountFrom(g_processStart);
 
     engine::RunSettings settings;
     settings.headless = options.headless;
@@ -218,6 +227,7 @@ int RunApp(const AppOptions& options) {
     int status = 0;
     {
         engine::Engine engine(engineOptions);
+        replay.Begin(engine);
         engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
         // The collision matrix belongs to this engine's world.
         IgnoreBattleLayerCollisions();
@@ -233,7 +243,7 @@ int RunApp(const AppOptions& options) {
             hooks.toggleFullscreen = [&] { desktop->ToggleFullscreen(); };
             controls.SetHooks(std::move(hooks));
             pump->SetControls(&controls);
-            pump->Attach();
+            if (!replay.Playing()) pump->Attach();  // a replay's input is its tape
         }
         if (script) engine::ScriptInput::Attach(engine, std::move(*script));
         if (options.autoplay.enabled) {
@@ -291,6 +301,7 @@ int RunApp(const AppOptions& options) {
         } catch (const std::exception& e) {
             status = Fail(1, std::string("stopped by an error: ") + e.what());
         }
+        status = replay.End(engine, status);
         engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
         engine::Trace::Close();
     }

@@ -26,6 +26,8 @@ struct AppOptions {
     bool log = false;
     std::vector<std::string> screenshots;  // "T:FILE.png", repeatable; checked by the app
     std::string assetsDir;                 // empty: the repository's assets/
+    std::string recordPath;                // --record: the run as a replay, written at the end
+    std::string replayPath;                // --replay: plays a recorded run back
     AutoplayOptions autoplay;
 };
 

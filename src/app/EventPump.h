@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/desktop/DesktopControls.h"
 #include "engine/desktop/PictureFit.h"
+#include "engine/replay/Tape.h"
 #include "engine/ui/UIFocus.h"
 
 namespace app {
@@ -33,6 +34,7 @@ public:
     }
 
     void Pump() {
+        engine::replay::Tape::InputSource source;  // what the player did, for the replay
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
         if (m_controls) {

@@ -15,6 +15,7 @@
 #include "autoplay/Recorder.h"
 #include "data/GameInfo.h"
 #include "engine/Engine.h"
+#include "engine/replay/Tape.h"
 
 namespace autoplay {
 
@@ -23,6 +24,8 @@ namespace {
 using engine::Vector2;
 
 const char* const kTabs[4] = {"Speed", "Power", "Coin", "Clock"};
+// Seconds between two plans of where to hold the finger.
+constexpr double kReplanSeconds = 0.045;
 
 // The one button each popup is answered with, first match wins.
 struct PopupAnswer {
@@ -121,6 +124,7 @@ public:
             return;
         }
         m_planner.Reset();
+        m_planned.reset();
         if (o.flow == "ScenePlayStateLobby" || o.flow == "ScenePlayStateReadyToNextLevel") {
             if (AnswerScreens(o)) return;
             if (Shop(o)) return;
@@ -132,7 +136,11 @@ public:
         else AnswerScreens(o);
     }
 
-    void End() { m_recorder.End(m_engine.GetTime().unscaledTime); }
+    void End() {
+        m_engine.SetProfile(nullptr);
+        m_recorder.End(m_engine.GetTime().unscaledTime, m_profile);
+    }
+    engine::FrameProfile* Profile() { return &m_profile; }
 
 private:
     static bool IsPlaying(const std::string& flow) {
@@ -287,8 +295,15 @@ private:
 
     void StartLevel(const Observation& o) {
         // A touch on the field starts the level; the finger stays down and play takes over.
+        // The field is the start area's (a screen over all of it) where one shows, else a row
+        // the interface leaves free.
         if (o.time < m_nextTap) return;
-        const Vector2 at = Pixels(0.5f, m_freeRow < 0 ? 0.75f : m_freeRow);
+        Vector2 at = Pixels(0.5f, m_freeRow < 0 ? 0.75f : m_freeRow);
+        if (const ScreenView* area = o.Screen("Swipe"); area && !area->buttons.empty()) {
+            const ButtonView& b = area->buttons.front();
+            if (!b.reachable) return;
+            at = FromTopLeft(b.CentreX(), b.CentreY());
+        }
         if (m_down) {
             // A press that started nothing (the field was not ready for it) is let go and
             // tried again.
@@ -311,8 +326,13 @@ private:
             if (m_policy.play.standsStill) {
                 if (!m_standAt) m_standAt = cannonX;
                 target = *m_standAt;
+            } else if (!m_planned || o.time >= m_nextPlan) {
+                // A player re-decides a few times in a reaction time, not every frame.
+                m_planned = m_planner.Choose(seen, cannonX, o.time - seen.time);
+                m_nextPlan = o.time + kReplanSeconds;
+                target = *m_planned;
             } else {
-                target = m_planner.Choose(seen, cannonX, o.time - seen.time);
+                target = *m_planned;
             }
         }
         // The finger slides at most its speed in a frame.
@@ -355,6 +375,9 @@ private:
     int m_shopTaps = 0;
     std::optional<float> m_fingerX;
     std::optional<float> m_standAt;
+    std::optional<float> m_planned;
+    double m_nextPlan = 0;
+    engine::FrameProfile m_profile;
 };
 
 bool ParseInt(std::string_view text, long long* out) {
@@ -433,7 +456,11 @@ bool ValidateAgentSettings(const AgentSettings& settings, std::string* error) {
 
 void AttachAgent(engine::Engine& engine, const AgentSettings& settings) {
     auto agent = std::make_shared<Agent>(engine, settings);
-    engine.AddHook(engine::Engine::Phase::Input, [agent](float) { agent->Frame(); });
+    if (!settings.reportPath.empty()) engine.SetProfile(agent->Profile());
+    engine.AddHook(engine::Engine::Phase::Input, [agent](float) {
+        engine::replay::Tape::InputSource source;  // its touches are the run's input
+        agent->Frame();
+    });
     engine.AddShutdownHook([agent] { agent->End(); });
 }
 

@@ -53,6 +53,8 @@ void Recorder::EndAttempt(const Observation& o, bool cleared) {
         {"gold", o.gold},
         {"upgrades", {o.upgrades[0].level, o.upgrades[1].level, o.upgrades[2].level,
                       o.upgrades[3].level}},
+        {"startUpgrades", {m_startUpgrades[0], m_startUpgrades[1], m_startUpgrades[2],
+                           m_startUpgrades[3]}},
     };
     Write(line.dump());
 }
@@ -91,6 +93,7 @@ void Recorder::Update(const Observation& o) {
         m_play = 0;
         m_earned = 0;
         m_burstsAtStart = GameInfo::account.GetBallDestroyCount();
+        for (int tab = 0; tab < 4; ++tab) m_startUpgrades[tab] = o.upgrades[tab].level;
     } else if (o.flow == "ScenePlayStateRetry") {
         ++m_continues;
     } else if (o.flow == "ScenePlayStateSuccess" && m_inAttempt) {
@@ -105,12 +108,14 @@ void Recorder::Update(const Observation& o) {
     }
 }
 
-void Recorder::End(double time) {
+void Recorder::End(double time, const engine::FrameProfile& profile) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wallStart).count();
     nlohmann::json line = {{"kind", "summary"}, {"t", time}, {"attempts", m_attempts},
                            {"clears", m_clears}, {"level", GameInfo::account.level()},
-                           {"gold", GameInfo::account.GetGold()}, {"wall", wall}};
+                           {"gold", GameInfo::account.GetGold()}, {"wall", wall},
+                           {"physics", profile.physics}, {"logic", profile.logic},
+                           {"agent", profile.input}};
     Write(line.dump());
 }
 

@@ -5,9 +5,11 @@
 // them. It is also the one place that prepares a measured profile (StartPreset).
 //
 //   {"kind":"attempt","n":1,"level":1,"result":"clear"|"fail","continues":0,"play":31.2,
-//    "start":12.0,"coins":14,"bursts":23,"gold":20,"upgrades":[1,1,1,1]}
+//    "start":12.0,"coins":14,"bursts":23,"gold":20,"upgrades":[1,1,1,1],
+//    "startUpgrades":[1,1,1,1]}
 //   {"kind":"purchase","t":40.1,"level":2,"upgrade":0,"to":2,"price":1,"gold":13}
-//   {"kind":"summary","t":600.0,"attempts":12,"clears":10,"wall":1.9}
+//   {"kind":"summary","t":600.0,"attempts":12,"clears":10,"wall":1.9,
+//    "physics":0.4,"logic":0.8,"agent":0.2}   (wall seconds by part of the frames)
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "autoplay/Agent.h"
 #include "autoplay/Observation.h"
+#include "engine/Engine.h"
 
 namespace autoplay {
 
@@ -24,7 +27,8 @@ public:
 
     void ApplyPreset(const StartPreset& preset);
     void Update(const Observation& o);
-    void End(double time);
+    // Writes the summary; `profile` holds the wall seconds the frames spent by part.
+    void End(double time, const engine::FrameProfile& profile);
     int AttemptsEnded() const { return m_attempts; }
 
 private:
@@ -47,6 +51,7 @@ private:
     std::int64_t m_earned = 0;
     int m_burstsAtStart = 0;
     int m_upgradeLevels[4] = {0, 0, 0, 0};
+    int m_startUpgrades[4] = {0, 0, 0, 0};  // when the attempt began
 };
 
 }  // namespace autoplay

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/replay/Tape.h"
+
 namespace {
 
 std::function<double()>& ElapsedSource() {
@@ -16,7 +18,8 @@ bool IsAddress(const std::string& email) {
 }  // namespace
 
 DateTime GameInfo::GetNowTime() {
-    return std::chrono::system_clock::now();
+    // The device clock is an outside answer: a replay reads the recorded one.
+    return engine::replay::Tape::SystemNow();
 }
 
 DateTime GameInfo::GetServerTime() {

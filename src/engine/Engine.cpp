@@ -1,11 +1,14 @@
 #include "engine/Engine.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
 
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -63,6 +66,8 @@ void Engine::SetScreenSize(int width, int height) {
                                        static_cast<float>(m_screenHeight)};
     m_screenWidth = width;
     m_screenHeight = height;
+    replay::Tape::NoteInput(replay::Tape::InputKind::Size,
+                            {static_cast<float>(width), static_cast<float>(height)});
     if (fullSafe) m_safeArea = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
@@ -97,16 +102,31 @@ void Engine::RunHooks(Phase phase, float dt) {
 void Engine::SetApplicationPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
+    replay::Tape::NoteInput(paused ? replay::Tape::InputKind::Pause : replay::Tape::InputKind::Resume);
+    replay::Tape::Reaction reaction;
     m_scene->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::RunFrame(double rawDelta) {
     TimeState& t = m_time;
     ++t.frameCount;
+    rawDelta = replay::Tape::FrameDelta(t.frameCount, rawDelta);
+    // Without a profile the clock is never read.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark;
+    auto lap = [&](double FrameProfile::*part) {
+        if (!m_profile) return;
+        const Clock::time_point now = Clock::now();
+        if (part) m_profile->*part += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
+    lap(nullptr);
 
     // 1. Input and completions from worker threads.
     m_input.BeginFrame();
+    replay::Tape::ApplyInputs();
     RunHooks(Phase::Input, 0.0f);
+    lap(&FrameProfile::input);
     m_queue.Drain();
     RunHooks(Phase::Events, 0.0f);
 
@@ -120,6 +140,7 @@ void Engine::RunFrame(double rawDelta) {
 
     // 2. Fixed steps: as many whole steps as the scaled time allows (none at scale 0).
     Scene& scene = *m_scene;
+    lap(nullptr);
     scene.RunPendingStarts();
     const double step = static_cast<double>(t.fixedDeltaTime);
     if (step > 0) {
@@ -128,7 +149,9 @@ void Engine::RunFrame(double rawDelta) {
             t.inFixedTimeStep = true;
             if (fixedStepProbe) fixedStepProbe(true);
             scene.RunFixedUpdate(t.fixedDeltaTime);
+            lap(&FrameProfile::logic);
             m_physics->Step(t.fixedDeltaTime);
+            lap(&FrameProfile::physics);
             m_physics->DeliverContacts();
             if (fixedStepProbe) fixedStepProbe(false);
             t.inFixedTimeStep = false;
@@ -144,6 +167,7 @@ void Engine::RunFrame(double rawDelta) {
     // 4. Routines, then tweens and clips.
     scene.RunRoutines(t.frameCount, t.time);
     RunHooks(Phase::Late, t.deltaTime);
+    lap(&FrameProfile::logic);
 
     // 5. Deferred destruction, then drawing.
     scene.FlushDestroyed();

@@ -24,6 +24,13 @@ namespace engine {
 
 class Physics2D;
 
+// Wall seconds a run spends in each part of its frames, summed while a profile is set.
+struct FrameProfile {
+    double input = 0;    // input hooks (players, scripts, agents)
+    double physics = 0;  // the physics steps themselves
+    double logic = 0;    // fixed updates, contacts, updates, routines, tweens and clips
+};
+
 struct EngineOptions {
     std::uint64_t seed = 0;
     int screenWidth = 1080;
@@ -81,6 +88,10 @@ public:
     // callbacks. For measurements; empty by default.
     std::function<void(bool begin)> fixedStepProbe;
 
+    // Starts (or with null stops) adding the frames' times to `profile`, which must outlive
+    // the engine or the next call.
+    void SetProfile(FrameProfile* profile) { m_profile = profile; }
+
     // App lifecycle: broadcast OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return m_paused; }
@@ -112,6 +123,7 @@ private:
     int m_hookDepth = 0;
     bool m_paused = false;
     bool m_quit = false;
+    FrameProfile* m_profile = nullptr;
 };
 
 }  // namespace engine

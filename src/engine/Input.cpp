@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ void InputState::BeginFrame() {
 }
 
 void InputState::PointerDown(Vector2 p) {
+    replay::Tape::NoteInput(replay::Tape::InputKind::Down, p);
     m_pointerPos = p;
     if (m_pointerDown) return;
     m_pointerDown = true;
@@ -26,6 +28,7 @@ void InputState::PointerDown(Vector2 p) {
 }
 
 void InputState::PointerMove(Vector2 p) {
+    replay::Tape::NoteInput(replay::Tape::InputKind::Move, p);
     m_pointerPos = p;
     for (auto& t : m_touches)
         if (t.fingerId == 0 && t.phase != TouchPhase::Ended) {
@@ -35,6 +38,7 @@ void InputState::PointerMove(Vector2 p) {
 }
 
 void InputState::PointerUp(Vector2 p) {
+    replay::Tape::NoteInput(replay::Tape::InputKind::Up, p);
     m_pointerPos = p;
     if (!m_pointerDown) return;
     m_pointerDown = false;
@@ -44,6 +48,11 @@ void InputState::PointerUp(Vector2 p) {
             t.position = p;
             t.phase = TouchPhase::Ended;
         }
+}
+
+void InputState::Back() {
+    replay::Tape::NoteInput(replay::Tape::InputKind::Back);
+    m_backPressed = true;
 }
 
 int Screen::width() { return Engine::Current().ScreenWidth(); }

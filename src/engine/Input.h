@@ -37,7 +37,7 @@ public:
     void PointerDown(Vector2 screenPos);
     void PointerMove(Vector2 screenPos);
     void PointerUp(Vector2 screenPos);
-    void Back() { m_backPressed = true; }
+    void Back();
 
     bool PointerHeld() const { return m_pointerDown; }
     bool PointerDownThisFrame() const { return m_downThisFrame; }

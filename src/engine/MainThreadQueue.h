@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/replay/Tape.h"
+
 namespace engine {
 
 class MainThreadQueue {
@@ -21,7 +23,20 @@ public:
             std::lock_guard lock(m_mutex);
             batch.swap(m_pending);
         }
-        for (auto& fn : batch) fn();
+        if (!replay::Tape::Playing()) {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                replay::Tape::DrainAt(i);
+                batch[i]();
+            }
+            return;
+        }
+        // A replay puts the recorded completions of worker threads back where they ran.
+        std::size_t next = 0;
+        for (std::size_t place = 0;; ++place) {
+            if (replay::Tape::RunCompletionAt(place, next >= batch.size())) continue;
+            if (next >= batch.size()) break;
+            batch[next++]();
+        }
     }
     std::size_t Pending() const {
         std::lock_guard lock(m_mutex);

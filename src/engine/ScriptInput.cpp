@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -156,6 +157,7 @@ void ScriptInput::ApplyDue(Engine& engine) {
     // although sixty additions of 1/60 can fall just short of 1.
     const double now = engine.GetTime().unscaledTime + 1e-9;
     InputState& input = engine.GetInput();
+    replay::Tape::InputSource source;
     while (m_next < m_steps.size() && m_steps[m_next].t <= now) {
         const ScriptStep& s = m_steps[m_next++];
         const Vector2 pixels{s.x * static_cast<float>(engine.ScreenWidth()),

@@ -21,7 +21,7 @@
 //   limit) and refused with 413 beyond it, before the handler runs. A route that declares
 //   BodyKind::Form or BodyKind::Json gets the parsed body in Request::form / Request::json;
 //   a body of another media type is refused with 415, a malformed one with 400. Refusals the
-//   server makes itself (400, 404, 405, 413, 415, 431, 500, 503) go through
+//   server makes itself (400, 404, 405, 413, 415, 431, 500) go through
 //   `Options::errorBody`, by default JSON {"error": "..."}; a refused request never reaches
 //   a handler, so it changes nothing.
 // - Connections are kept alive unless the client asks otherwise; one idle longer than

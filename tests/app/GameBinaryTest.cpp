@@ -154,7 +154,12 @@ TEST(GameBinary, WindowRunEndsAfterFrames) {
                      dir.path(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_NO_FATAL_FAILURE(ExpectTraceShape(ParseTrace(ReadFile(dir / "t.jsonl")), 12));
+    const std::vector<json> trace = ParseTrace(ReadFile(dir / "t.jsonl"));
+    ASSERT_NO_FATAL_FAILURE(ExpectTraceShape(trace, 12));
+    // Real seconds since the process started: the start-up before the first line counts.
+    EXPECT_GT(trace.front()["t"].get<double>(), 0.0);
+    for (std::size_t i = 1; i < trace.size(); ++i)
+        EXPECT_GE(trace[i]["t"].get<double>(), trace[i - 1]["t"].get<double>()) << trace[i];
 }
 
 // Reads what a running game writes into a FIFO. Waits on the game itself (its writes and its

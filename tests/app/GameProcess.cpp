@@ -14,11 +14,17 @@ namespace gametest {
 
 pid_t StartGame(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                 const std::map<std::string, std::string>& env) {
+    return StartProgram(GAME_BINARY, args, workDir, env);
+}
+
+pid_t StartProgram(const std::string& binary, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir,
+                   const std::map<std::string, std::string>& env) {
     // Everything the child needs is prepared before fork: only async-signal-safe calls after.
     const std::string outPath = (workDir / "stdout.txt").string();
     const std::string errPath = (workDir / "stderr.txt").string();
     const std::string dir = workDir.string();
-    std::vector<std::string> argvStore{GAME_BINARY};
+    std::vector<std::string> argvStore{binary};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argvStore) argv.push_back(a.data());

@@ -24,8 +24,16 @@ struct GameResult {
 // are set in the child (an empty value unsets).
 pid_t StartGame(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                 const std::map<std::string, std::string>& env = {});
+// The same for another program of the build.
+pid_t StartProgram(const std::string& binary, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir,
+                   const std::map<std::string, std::string>& env = {});
 // Waits for a started game and collects its result.
 GameResult WaitGame(pid_t pid, const std::filesystem::path& workDir);
+inline GameResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                             const std::filesystem::path& workDir) {
+    return WaitGame(StartProgram(binary, args, workDir), workDir);
+}
 inline GameResult RunGame(const std::vector<std::string>& args,
                           const std::filesystem::path& workDir,
                           const std::map<std::string, std::string>& env = {}) {

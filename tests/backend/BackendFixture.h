@@ -20,11 +20,13 @@
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
 #include "sdk/backend/Messaging.h"
+#include "support/StoreKinds.h"
 #include "support/TempDir.h"
 
 namespace backend_test {
 
 using namespace sdk::backend;
+using test_support::StoreKind;
 
 using test_support::TempDir;
 

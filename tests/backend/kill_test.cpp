@@ -20,9 +20,15 @@ using test_support::BackendProcess;
 constexpr int kKills = 200;
 constexpr int kWriters = 3;
 
-TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
+class BackendKill : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
+    std::string database;
+    DATABASE_FOR(GetParam(), database);
+    std::vector<std::string> extra;
+    if (!database.empty()) extra = {"--database", database};
     TempDir dir;
-    auto server = std::make_unique<BackendProcess>(dir.path());
+    auto server = std::make_unique<BackendProcess>(dir.path(), "127.0.0.1:0", extra);
     ASSERT_TRUE(server->Started());
     const std::string url = server->Url();
     const std::string port = url.substr(url.rfind(':') + 1);
@@ -40,12 +46,13 @@ TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
             auto post = [&](const std::string& op, const std::string& token, const json& body) {
                 httplib::Headers headers;
                 if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-                auto r = client.Post(("/v1/" + op).c_str(), headers, body.dump(),
-                                     "application/json");
+                auto r =
+                    client.Post(("/v1/" + op).c_str(), headers, body.dump(), "application/json");
                 return r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
             };
             json session;
-            while (!stop && !session.is_object()) session = post("auth/anonymous", "", json::object());
+            while (!stop && !session.is_object())
+                session = post("auth/anonymous", "", json::object());
             if (!session.is_object()) return;
             const std::string uid = session["uid"];
             for (int i = 0; !stop; ++i) {
@@ -66,7 +73,7 @@ TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
         const int before = acked.load();
         while (acked.load() < before + 1 + kill % 3) std::this_thread::yield();
         server->Kill(SIGKILL);
-        server = std::make_unique<BackendProcess>(dir.path(), "127.0.0.1:" + port);
+        server = std::make_unique<BackendProcess>(dir.path(), "127.0.0.1:" + port, extra);
         ASSERT_TRUE(server->Started()) << "restart " << kill;
     }
     stop = true;
@@ -75,6 +82,7 @@ TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
 
     hosted::ServiceOptions options;
     options.dataDir = dir.path();
+    options.database = database;
     std::string error;
     auto store = hosted::Service::Open(options, &error);
     ASSERT_TRUE(store) << error;
@@ -83,12 +91,14 @@ TEST(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
     std::size_t missing = 0;
     for (const std::string& entry : acknowledged) {
         const auto slash = entry.find('/');
-        const json* user = users.contains(entry.substr(0, slash)) ? &users[entry.substr(0, slash)]
-                                                                  : nullptr;
+        const json* user =
+            users.contains(entry.substr(0, slash)) ? &users[entry.substr(0, slash)] : nullptr;
         if (!user || !user->contains(entry.substr(slash + 1))) ++missing;
     }
     EXPECT_EQ(missing, 0u) << "of " << acknowledged.size() << " acknowledged writes";
 }
+
+INSTANTIATE_FOR_BOTH_STORES(BackendKill);
 
 }  // namespace
 }  // namespace backend_test

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "BackendFixture.h"
-#include "support/BackendProcess.h"
 #include "backend/core/Service.h"
+#include "support/BackendProcess.h"
 
 namespace backend_test {
 namespace {
@@ -12,12 +12,19 @@ namespace {
 using json = nlohmann::json;
 using test_support::BackendProcess;
 
-class RemoteTest : public ::testing::Test {
+class RemoteTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
+        DATABASE_FOR(GetParam(), database);
         engine = std::make_unique<engine::Engine>();
-        server = std::make_unique<BackendProcess>(serverDir.path());
+        server = StartServer();
         ASSERT_TRUE(server->Started());
+    }
+    // Another game-backend on the test's store.
+    std::unique_ptr<BackendProcess> StartServer(const std::string& listen = "127.0.0.1:0") {
+        std::vector<std::string> extra;
+        if (!database.empty()) extra = {"--database", database};
+        return std::make_unique<BackendProcess>(serverDir.path(), listen, extra);
     }
     void TearDown() override {
         deviceA.reset();
@@ -60,19 +67,21 @@ protected:
     json Hosted(const std::string& op, const json& body) {
         hosted::ServiceOptions options;
         options.dataDir = serverDir.path();
+        options.database = database;
         std::string error;
         auto service = hosted::Service::Open(options, &error);
         EXPECT_TRUE(service) << error;
         return service ? service->HandleTrusted(op, body).body : json();
     }
 
+    std::string database;
     TempDir serverDir, dirA, dirB;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<BackendProcess> server;
     std::unique_ptr<Backend> deviceA, deviceB;
 };
 
-TEST_F(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
+TEST_P(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
     deviceA = Device(dirA, server->Url());
     deviceB = Device(dirB, server->Url());
 
@@ -94,8 +103,8 @@ TEST_F(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
     EXPECT_NE(own.Result()->UserId(), uid);
     EXPECT_EQ(Await(deviceB->GetDatabase().GetReference(profile).GetValueAsync()).Error().code,
               static_cast<int>(DatabaseError::PermissionDenied));
-    const auto signedIn = Await(
-        deviceB->GetAuth().SignInWithEmailAndPasswordAsync("ann@example.com", "secret-pw"));
+    const auto signedIn =
+        Await(deviceB->GetAuth().SignInWithEmailAndPasswordAsync("ann@example.com", "secret-pw"));
     ASSERT_TRUE(signedIn.IsCompletedSuccessfully()) << signedIn.Error().message;
     EXPECT_EQ(signedIn.Result()->UserId(), uid);
     EXPECT_EQ(Await(deviceB->GetDatabase().GetReference(profile).GetValueAsync()).Result().Value(),
@@ -106,19 +115,19 @@ TEST_F(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
         [&](const ValueChange& change) { heard.push_back(change.snapshot.Value()); });
     ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
     deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 4}});
-    ASSERT_TRUE(RunUntil([&] { return heard.back() == json({{"level", 4}}); }))
-        << heard.back().dump();
+    ASSERT_TRUE(RunUntil([&] {
+        return heard.back() == json({{"level", 4}});
+    })) << heard.back().dump();
 
     // The analytics left device A for the server, under the player's id.
-    ASSERT_TRUE(RunUntil([&] {
-        return !Hosted("admin/analytics", json::object())["events"].empty();
-    }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !Hosted("admin/analytics", json::object())["events"].empty(); }));
     const json events = Hosted("admin/analytics", json::object())["events"];
     EXPECT_EQ(events[0]["uid"], uid);
     EXPECT_EQ(events[0]["event"]["name"], "level_clear");
 }
 
-TEST_F(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
+TEST_P(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
     deviceA = Device(dirA, server->Url());
     const auto a = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
     ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
@@ -139,7 +148,7 @@ TEST_F(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
     // The app restarts while the server is still down; the queue is on the device.
     deviceA.reset();
     deviceA = Device(dirA, url);
-    server = std::make_unique<BackendProcess>(serverDir.path(), "127.0.0.1:" + port);
+    server = StartServer("127.0.0.1:" + port);
     ASSERT_TRUE(server->Started());
     ASSERT_TRUE(RunUntil([&] { return deviceA->GetDatabase().PendingWriteCount() == 0; }));
     EXPECT_EQ(Hosted("admin/get", {{"path", profile}})["value"], json({{"gold", 9}, {"level", 1}}));
@@ -147,11 +156,11 @@ TEST_F(RemoteTest, WritesWaitOutAServerThatIsDownAndLandInOrderWhenItIsBack) {
 
 // Two servers over one store, as behind a load balancer: a save through one reaches a listener
 // connected to the other.
-TEST_F(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
-    BackendProcess second(serverDir.path());
-    ASSERT_TRUE(second.Started());
+TEST_P(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
+    const auto second = StartServer();
+    ASSERT_TRUE(second->Started());
     deviceA = Device(dirA, server->Url());
-    deviceB = Device(dirB, second.Url());
+    deviceB = Device(dirB, second->Url());
     const auto a = Await(
         deviceA->GetAuth().CreateUserWithEmailAndPasswordAsync("bo@example.com", "secret-pw"));
     ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
@@ -166,6 +175,8 @@ TEST_F(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
     deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 7}});
     EXPECT_TRUE(RunUntil([&] { return heard == json({{"level", 7}}); })) << heard.dump();
 }
+
+INSTANTIATE_FOR_BOTH_STORES(RemoteTest);
 
 }  // namespace
 }  // namespace backend_test

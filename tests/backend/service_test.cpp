@@ -1,14 +1,15 @@
 // The hosted side's request handler, driven directly: the rules file, tokens and what a bad
 // request leaves behind.
+#include "backend/core/Service.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "BackendFixture.h"
 #include "backend/core/Crypto.h"
 #include "backend/core/Rules.h"
-#include "backend/core/Service.h"
-#include "BackendFixture.h"
 
 namespace backend_test {
 namespace {
@@ -23,11 +24,16 @@ std::string GameRules() {
     return RulesPath();
 }
 
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public ::testing::TestWithParam<StoreKind> {
 protected:
-    std::unique_ptr<Service> Open(ServiceOptions options = {}) {
+    void SetUp() override { DATABASE_FOR(GetParam(), database); }
+    // A service on the test's store (another database when `other`), as another process opens it.
+    std::unique_ptr<Service> Open(ServiceOptions options = {}, bool other = false) {
         if (options.dataDir.empty()) options.dataDir = dir.path().string() + "/server";
         if (options.rulesPath.empty()) options.rulesPath = GameRules();
+        options.database = database;
+        if (other && GetParam() == StoreKind::Postgres)
+            options.database = testsupport::PostgresServer::Shared().NewDatabase();
         std::string error;
         auto s = Service::Open(options, &error);
         EXPECT_TRUE(s) << error;
@@ -43,6 +49,7 @@ protected:
         return r.body.contains("error") ? r.body["error"].value("code", "") : "";
     }
     TempDir dir;
+    std::string database;
 };
 
 TEST(Rules, PathsVariablesAndConditions) {
@@ -96,7 +103,7 @@ TEST(Rules, InvalidFilesAreRefusedWithTheReason) {
     EXPECT_FALSE(open->CanWrite("", "pub/x"));
 }
 
-TEST_F(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused) {
+TEST_P(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused) {
     auto s = Open();
     const json ann = SignUp(*s);
     const json bob = SignUp(*s);
@@ -105,7 +112,7 @@ TEST_F(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused)
 
     ServiceOptions other;
     other.dataDir = dir.path().string() + "/other";
-    auto elsewhere = Open(other);
+    auto elsewhere = Open(other, true);
     const json stranger = SignUp(*elsewhere);
 
     ServiceOptions shortLived;
@@ -134,14 +141,15 @@ TEST_F(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused)
     EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", annPath}}).body["value"], 1);
 
     // An expired token is renewed with the refresh token, for the same user.
-    const Reply renewed = s->Handle("auth/refresh", "", {{"refreshToken", expired["refreshToken"]}});
+    const Reply renewed =
+        s->Handle("auth/refresh", "", {{"refreshToken", expired["refreshToken"]}});
     ASSERT_TRUE(renewed.ok()) << renewed.body.dump();
     EXPECT_EQ(renewed.body["uid"], expired["uid"]);
     EXPECT_EQ(Code(s->Handle("auth/refresh", "", {{"refreshToken", stranger["refreshToken"]}})),
               "unauthenticated");
 }
 
-TEST_F(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
+TEST_P(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
     auto s = Open();
     const json ann = SignUp(*s);
     const std::string token = ann["idToken"];
@@ -171,7 +179,8 @@ TEST_F(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
     EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", own}}).body["value"], json({{"gold", 1}}));
 }
 
-TEST_F(ServiceTest, ADamagedStoreIsReportedMovedAsideAndReplaced) {
+TEST(SqliteStore, ADamagedStoreIsReportedMovedAsideAndReplaced) {
+    TempDir dir;
     const std::string data = dir.path().string() + "/server";
     std::filesystem::create_directories(data);
     std::ofstream(data + "/server.db", std::ios::binary) << std::string(8192, 'x');
@@ -191,7 +200,7 @@ TEST_F(ServiceTest, ADamagedStoreIsReportedMovedAsideAndReplaced) {
     EXPECT_TRUE(s->Handle("auth/anonymous", "", json::object()).ok());
 }
 
-TEST_F(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
+TEST_P(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     auto s = Open();
     const std::string keyFile = dir.path().string() + "/server/admin.key";
     EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
@@ -212,6 +221,8 @@ TEST_F(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     EXPECT_EQ(kept.body["events"][0]["event"]["name"], "level_clear");
     EXPECT_EQ(kept.body["events"][1]["uid"], "");
 }
+
+INSTANTIATE_FOR_BOTH_STORES(ServiceTest);
 
 }  // namespace
 }  // namespace backend_test

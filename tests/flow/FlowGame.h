@@ -2,6 +2,7 @@
 // Headless runs of the real game over one data folder, and what their traces say.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -88,6 +89,30 @@ private:
     gametest::TempDir m_tmp;
     int m_runs = 0;
 };
+
+// Every 12.5 s until `seconds`: taps on the lobby's upgrade button and on the continue offer's
+// "No thanks", then the finger held on the field for 12 s and swept across it, firing all the
+// while. It plays several levels: fails with the continue declined, clears, next levels.
+inline Json SweepPlayScript(double seconds) {
+    Json script = Json::array();
+    auto at = [&](double t, const char* what, double x, double y) {
+        script.push_back({{"t", std::round(t * 1000) / 1000},
+                          {"do", what},
+                          {"x", std::round(x * 1000) / 1000},
+                          {"y", y}});
+    };
+    for (double t = 1.0; t < seconds; t += 12.5) {
+        at(t, "down", 0.32, 0.913);
+        at(t + 0.05, "up", 0.32, 0.913);
+        at(t + 0.1, "down", 0.33, 0.672);
+        at(t + 0.15, "up", 0.33, 0.672);
+        at(t + 0.2, "down", 0.5, 0.6);
+        for (double m = t + 0.3; m < t + 12.0; m += 0.1)
+            at(m, "move", 0.5 + 0.4 * std::sin(m * 1.7), 0.6);
+        at(t + 12.0, "up", 0.5, 0.6);
+    }
+    return script;
+}
 
 // Frames enough for a start to reach the lobby with time to spare. The simulated clock does not
 // wait for the loader's and the network's worker threads, so how many frames a start takes

@@ -27,27 +27,8 @@ using flowtest::Json;
 
 constexpr double kPlaySeconds = 200.0;
 
-// Every 12.5 s: taps on the lobby's upgrade button and on the continue offer's "No thanks",
-// then the finger held on the field for 12 s and swept across it, firing all the while.
 std::string PlayScript() {
-    Json script = Json::array();
-    auto at = [&](double t, const char* what, double x, double y) {
-        script.push_back({{"t", std::round(t * 1000) / 1000},
-                          {"do", what},
-                          {"x", std::round(x * 1000) / 1000},
-                          {"y", y}});
-    };
-    for (double t = 1.0; t < kPlaySeconds; t += 12.5) {
-        at(t, "down", 0.32, 0.913);
-        at(t + 0.05, "up", 0.32, 0.913);
-        at(t + 0.1, "down", 0.33, 0.672);
-        at(t + 0.15, "up", 0.33, 0.672);
-        at(t + 0.2, "down", 0.5, 0.6);
-        for (double m = t + 0.3; m < t + 12.0; m += 0.1)
-            at(m, "move", 0.5 + 0.4 * std::sin(m * 1.7), 0.6);
-        at(t + 12.0, "up", 0.5, 0.6);
-    }
-    return script.dump();
+    return flowtest::SweepPlayScript(kPlaySeconds).dump();
 }
 
 // Replaces what differs between two runs on different machines and days.

@@ -8,6 +8,7 @@
 
 #include "OnlineFixture.h"
 #include "support/BackendProcess.h"
+#include "support/StoreKinds.h"
 #include "data/IAchievementSink.h"
 #include "data/TableManager.h"
 
@@ -232,19 +233,23 @@ TEST_F(LinkToOwnedAccountTest, TheSameProfileIsSavedUnderTheOwner) {
 // Two data folders play as two devices of one player against the real game-backend: device A
 // plays and links its Google account; device B, with a profile of its own, links the same
 // account, is offered A's profile beside its own, and hears A's next save.
-class TwoDevicesTest : public GamesServiceTest {
+class TwoDevicesTest : public GamesServiceTest,
+                       public ::testing::WithParamInterface<test_support::StoreKind> {
 protected:
     void SetUp() override {
         GamesServiceTest::SetUp();
         deviceA = dataDir;
+        std::string database;
+        DATABASE_FOR(GetParam(), database);
+        std::vector<std::string> extra{"--config-seed", ConfigSeed()};
+        if (!database.empty()) extra.insert(extra.end(), {"--database", database});
         std::string pattern = (std::filesystem::temp_directory_path() / "device-b-XXXXXX");
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         deviceB = pattern;
         pattern = (std::filesystem::temp_directory_path() / "server-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         serverDir = pattern;
-        server = std::make_unique<test_support::BackendProcess>(
-            serverDir, "127.0.0.1:0", std::vector<std::string>{"--config-seed", ConfigSeed()});
+        server = std::make_unique<test_support::BackendProcess>(serverDir, "127.0.0.1:0", extra);
         ASSERT_TRUE(server->Started());
         // The sign-in provider's key is the server's: tokens made on either device verify there.
         for (const std::string& device : {deviceA, deviceB}) {
@@ -282,7 +287,7 @@ protected:
     std::unique_ptr<sdk::backend::Backend> other;
 };
 
-TEST_F(TwoDevicesTest, DeviceBIsOfferedDeviceAsProfileAndHearsItsNextSave) {
+TEST_P(TwoDevicesTest, DeviceBIsOfferedDeviceAsProfileAndHearsItsNextSave) {
     UseDevice(deviceA);
     const std::string owner = StartSignedIn();
     ASSERT_TRUE(LoadProfile(owner));
@@ -333,6 +338,8 @@ TEST_F(TwoDevicesTest, DeviceBIsOfferedDeviceAsProfileAndHearsItsNextSave) {
     EXPECT_TRUE(seen) << heard.back().dump();
     EXPECT_EQ(heard.back().value("gold", 0), 120);
 }
+
+INSTANTIATE_FOR_BOTH_STORES(TwoDevicesTest);
 
 }  // namespace
 }  // namespace online_test

@@ -458,6 +458,7 @@ TEST(GameServiceCommands, BadCommandLinesEndWithStatusTwo) {
              {"--listen", "127.0.0.1:70000", "--data-dir", data.path()},  // no such port
              {"--listen", "127.0.0.1:0"},                                 // no data folder
              {"--listen", "127.0.0.1:0", "--data-dir", data.path(), "--country", "USA"},
+             {"--listen", "127.0.0.1:0", "--data-dir", data.path(), "--threads", "999"},
              {"--listen", "127.0.0.1:0", "--data-dir", data.path(), "--country-table",
               data / "missing.csv"},
              {"list"},

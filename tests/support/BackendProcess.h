@@ -30,8 +30,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args{GAME_BACKEND_BINARY, "--listen", listen, "--data-dir",
-                                      dataDir, "--rules",
+        std::vector<std::string> args{GAME_BACKEND_BINARY,
+                                      "--listen",
+                                      listen,
+                                      "--data-dir",
+                                      dataDir,
+                                      "--rules",
                                       std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;

@@ -26,6 +26,7 @@
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -359,6 +360,7 @@ struct Session {
     std::deque<std::function<void()>> jobs;
     bool busy = false;
     bool stopping = false;
+    std::uint64_t posted = 0;
     std::thread worker;
 
     void Enqueue(std::function<void()> job) {
@@ -393,9 +395,11 @@ struct Session {
     }
 
     // Worker side. Held under the lock so that once Stop has begun nothing reaches the queue.
+    // Numbered in posting order (one worker, jobs in order), so a replay can put each answer
+    // into the frame the recorded run had it in.
     void PostToMain(std::function<void()> fn) {
         std::lock_guard lock(mutex);
-        if (!stopping) engine->GetMainThreadQueue().Post(std::move(fn));
+        if (!stopping) replay::Tape::Hold(engine->GetMainThreadQueue(), "asset", posted++, std::move(fn));
     }
 
     void WaitIdle() {

@@ -54,4 +54,36 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer,
     return m_texture;
 }
 
+std::optional<std::uint32_t> Texture::FlatColor() const {
+    Inspect();
+    return m_flat;
+}
+
+bool Texture::IsOpaque() const {
+    Inspect();
+    return m_opaque;
+}
+
+void Texture::Inspect() const {
+    if (m_inspected) return;
+    m_inspected = true;
+    if (!m_surface || m_surface->w <= 0 || m_surface->h <= 0) return;
+    SDL_LockSurface(m_surface);
+    const auto* base = static_cast<const std::uint8_t*>(m_surface->pixels);
+    const std::uint32_t first = *reinterpret_cast<const std::uint32_t*>(base);
+    std::uint32_t alpha = 0xFF000000u;
+    bool flat = true;
+    for (int y = 0; y < m_surface->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * m_surface->pitch);
+        for (int x = 0; x < m_surface->w; ++x) {
+            alpha &= row[x];
+            flat = flat && row[x] == first;
+        }
+        if (!flat && alpha != 0xFF000000u) break;
+    }
+    SDL_UnlockSurface(m_surface);
+    if (flat) m_flat = first;
+    m_opaque = (alpha & 0xFF000000u) == 0xFF000000u;
+}
+
 }  // namespace engine

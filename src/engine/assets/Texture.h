@@ -2,7 +2,9 @@
 // A decoded image in memory. The renderer uploads it to each SDL renderer that draws it, once.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -24,6 +26,11 @@ public:
     int width() const { return m_surface ? m_surface->w : 0; }
     int height() const { return m_surface ? m_surface->h : 0; }
     SDL_Surface* Surface() const { return m_surface; }
+    // The one ARGB colour of every pixel, or nothing when the picture has more than one (looked
+    // at once, on the first call).
+    std::optional<std::uint32_t> FlatColor() const;
+    // Whether every pixel is fully opaque (looked at once, on the first call).
+    bool IsOpaque() const;
     // The uploaded texture for this renderer (created on first use, kept until the renderer
     // changes); nullptr when upload fails. `rendererLife` expires with the renderer, so a new
     // renderer at a freed one's address is never handed a texture SDL already destroyed.
@@ -36,6 +43,11 @@ private:
     SDL_Texture* m_texture = nullptr;
     std::weak_ptr<const int> m_rendererLife;
     bool m_tracksLife = false;
+    void Inspect() const;
+    // What Inspect found: the one colour of a flat picture, and whether no pixel is see-through.
+    mutable bool m_inspected = false;
+    mutable std::optional<std::uint32_t> m_flat;
+    mutable bool m_opaque = false;
     std::string m_name;
 };
 

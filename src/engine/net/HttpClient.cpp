@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/RunSettings.h"
 #include "engine/Trace.h"
+#include "engine/replay/Tape.h"
 
 namespace engine {
 
@@ -177,6 +178,24 @@ std::string_view HttpFailureName(HttpFailure failure) {
 }
 
 namespace {
+
+// An answer as a replay keeps it, and back.
+nlohmann::ordered_json ToTape(const HttpResponse& r) {
+    return {{"ok", r.ok},           {"failure", static_cast<int>(r.failure)},
+            {"status", r.status},   {"reason", r.reason},
+            {"body", r.body},       {"url", r.url}};
+}
+
+HttpResponse FromTape(const nlohmann::json& v) {
+    HttpResponse r;
+    r.ok = v.value("ok", false);
+    r.failure = static_cast<HttpFailure>(v.value("failure", static_cast<int>(HttpFailure::Network)));
+    r.status = v.value("status", 0L);
+    r.reason = v.value("reason", std::string());
+    r.body = v.value("body", std::string());
+    r.url = v.value("url", std::string());
+    return r;
+}
 
 // The client's work for one engine: the worker thread, which owns the CURLM and every easy
 // handle, and the queues between it and the main thread.
@@ -399,6 +418,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
     void Deliver(std::uint64_t id, const HttpResponse& r) {
         auto it = callbacks.find(id);
         if (it == callbacks.end()) return;
+        replay::Tape::Answer("http", id, ToTape(r));
         Callback done = std::move(it->second);
         callbacks.erase(it);
         Trace::Emit("request", {{"url", r.url}, {"ok", r.ok}, {"status", r.status}});
@@ -464,6 +484,14 @@ void HttpClient::Send(HttpRequest request, Callback done) {
     }
     std::uint64_t id = m.nextId++;
     m.callbacks.emplace(id, std::move(done));
+
+    // A replay answers from the tape, in the frame the recorded run had the answer.
+    if (replay::Tape::Playing()) {
+        replay::Tape::Await("http", id, [owner = std::weak_ptr<Impl>(m_impl), id](const nlohmann::json& v) {
+            if (auto impl = owner.lock()) impl->Deliver(id, FromTape(v));
+        });
+        return;
+    }
 
     // Failures found here are answered like any other: on a later frame, through the queue.
     if (RunSettings::Current().offline) {

@@ -144,6 +144,13 @@ struct PrefsStore::Impl {
             Close();
             return Outcome::Corrupt;
         }
+        // A new, empty file is ours: it takes the log before its table, so making the table is
+        // one synced commit to the log rather than a rollback journal's several syncs.
+        std::string pages;
+        if ((rc = Exec("PRAGMA page_count", &pages)) != SQLITE_OK)
+            return fail(rc, "can't read the size");
+        if (pages == "0" && (rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK)
+            return fail(rc, "can't set the journal");
         rc = Exec(
             "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v BLOB NOT NULL) "
             "WITHOUT ROWID");

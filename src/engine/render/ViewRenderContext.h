@@ -61,7 +61,21 @@ public:
 
     RenderStats& Stats() { return *m_stats; }
 
+    // An unturned rectangle of flat colour, placed as DrawTexture places a quad.
+    void FillQuad(Vector2 worldPosition, Vector2 worldSize, Vector2 pivot, Color color);
+
 private:
+    // Where a quad lands in output pixels before any turn, and how it is mirrored; false when
+    // it is empty or wholly off the output.
+    struct Placement {
+        SDL_FRect dst;
+        SDL_FPoint center;
+        int flip = SDL_FLIP_NONE;
+    };
+    bool Place(Vector2 worldPosition, Vector2 worldSize, Vector2 pivot, Placement& out) const;
+    // DrawSdlTexture, overwriting instead of blending when `opaque`.
+    void DrawCopy(SDL_Texture* texture, const SDL_Rect* source, Vector2 worldPosition,
+                  Vector2 worldSize, Vector2 pivot, float degrees, Color tint, bool opaque);
     void ApplyClip();
 
     SDL_Renderer* m_renderer;

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/RunSettings.h"
 #include "engine/Trace.h"
+#include "engine/replay/Tape.h"
 #include "sdk/identity/DurableFile.h"
 
 namespace sdk::attribution {
@@ -19,7 +20,7 @@ namespace {
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+               engine::replay::Tape::SystemNow().time_since_epoch())
         .count();
 }
 

@@ -49,8 +49,8 @@ bool Admin::SetValue(std::string_view path, const nlohmann::json& value, std::st
 
 bool Admin::UpdateChildren(std::string_view path, const nlohmann::json& children,
                            std::string* error) {
-    return Check(m_service->HandleTrusted(
-                     "admin/write", {{"path", path}, {"update", true}, {"value", children}}),
+    return Check(m_service->HandleTrusted("admin/write",
+                                          {{"path", path}, {"update", true}, {"value", children}}),
                  error);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The embedded hosted side's admin calls, for tools and tests: it reads and writes the tree
 // without access rules and sends push messages. Synchronous; it opens its own connection to the
-// store in <dataDir>/backend, so it may run in another process on the same data folder. Clients notice its changes during their
-// next frame.
+// store in <dataDir>/backend, so it may run in another process on the same data folder. Clients
+// notice its changes during their next frame.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,9 +10,7 @@
 
 #include "sdk/backend/Messaging.h"
 
-namespace sdk::backend {
-
-}  // namespace sdk::backend
+namespace sdk::backend {}  // namespace sdk::backend
 
 namespace hosted {
 class Service;

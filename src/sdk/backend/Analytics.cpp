@@ -36,8 +36,7 @@ std::int64_t UnixMillis() {
 
 }  // namespace
 
-Analytics::Analytics(detail::Core& core)
-    : m_core(core), m_path(core.backendDir + "/" + kFileName) {
+Analytics::Analytics(detail::Core& core) : m_core(core), m_path(core.backendDir + "/" + kFileName) {
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         engine::Log::Error("[Analytics] cannot open " + m_path + ": " + std::strerror(errno));
@@ -52,11 +51,8 @@ Analytics::~Analytics() {
 void Analytics::Sync() {
     m_unsynced = false;
     m_lastSync = std::chrono::steady_clock::now();
-    // A written line already survives the process being killed; the sync that guards against
-    // power loss comes at most once a second (and at close), so events in play cost no disk
-    // flush each.
-    m_unsynced = true;
-    if (std::chrono::steady_clock::now() - m_lastSync >= kSyncInterval) Sync();
+    if (::fdatasync(m_fd) != 0)
+        engine::Log::Error("[Analytics] cannot sync " + m_path + ": " + std::strerror(errno));
 }
 
 void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
@@ -156,21 +152,21 @@ void Analytics::Send() {
     const std::int64_t last = lines.back().first;
     const auto user = m_core.auth ? m_core.auth->CurrentUser() : nullptr;
     m_sending = true;
-    m_core.CallAs(user ? user->UserId() : std::string(), "analytics/ingest",
-                  {{"events", std::move(events)}}, [this, last](const detail::HostedReply& reply) {
-                      m_sending = false;
-                      if (reply.Unreachable()) return;  // sent again with the next line or start
-                      if (!reply.ok())
-                          engine::Log::Error("[Analytics] the backend refused events: " +
-                                             reply.Message());
-                      try {
-                          m_core.device->RemoveOutboxUpTo(last);
-                      } catch (const detail::SqliteError& e) {
-                          engine::Log::Error(std::string("[Analytics] ") + e.what());
-                          return;
-                      }
-                      m_core.Post([](detail::Core& core) { core.analytics->Send(); });
-                  });
+    m_core.CallAs(
+        user ? user->UserId() : std::string(), "analytics/ingest", {{"events", std::move(events)}},
+        [this, last](const detail::HostedReply& reply) {
+            m_sending = false;
+            if (reply.Unreachable()) return;  // sent again with the next line or start
+            if (!reply.ok())
+                engine::Log::Error("[Analytics] the backend refused events: " + reply.Message());
+            try {
+                m_core.device->RemoveOutboxUpTo(last);
+            } catch (const detail::SqliteError& e) {
+                engine::Log::Error(std::string("[Analytics] ") + e.what());
+                return;
+            }
+            m_core.Post([](detail::Core& core) { core.analytics->Send(); });
+        });
 }
 
 }  // namespace sdk::backend

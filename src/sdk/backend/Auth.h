@@ -4,8 +4,8 @@
 // backend is created again on the same data folder, also while offline.
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

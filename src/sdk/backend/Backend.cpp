@@ -46,8 +46,8 @@ hosted::ServiceOptions EmbeddedOptions(const BackendOptions& options, const std:
     return s;
 }
 
-std::unique_ptr<detail::HostedLink> OpenLink(const BackendOptions& options,
-                                             const std::string& dir, std::string* error) {
+std::unique_ptr<detail::HostedLink> OpenLink(const BackendOptions& options, const std::string& dir,
+                                             std::string* error) {
     if (!options.serverUrl.empty()) return detail::MakeRemoteLink(options.serverUrl);
     return detail::MakeEmbeddedLink(EmbeddedOptions(options, dir), error);
 }
@@ -188,28 +188,27 @@ void Core::CallAs(const std::string& uid, const std::string& op, nlohmann::json 
                   HostedLink::Done done) {
     const Auth::Tokens tokens = auth ? auth->TokensFor(uid) : Auth::Tokens{};
     std::weak_ptr<Core> weak = weak_from_this();
-    hosted->Call(op, tokens.idToken, body,
-                 [weak, uid, op, body, tokens, done](const HostedReply& reply) {
-                     auto core = weak.lock();
-                     if (!core) return;
-                     if (reply.Code() != hosted::wire::kTokenExpired || tokens.refreshToken.empty()) {
-                         if (done) done(reply);
-                         return;
-                     }
-                     core->hosted->Call(
-                         "auth/refresh", "", {{"refreshToken", tokens.refreshToken}},
-                         [weak, uid, op, body, done, reply](const HostedReply& renewed) {
-                             auto c = weak.lock();
-                             if (!c) return;
-                             if (!renewed.ok()) {
-                                 if (done) done(reply);
-                                 return;
-                             }
-                             c->auth->StoreTokens(renewed.body);
-                             c->hosted->Call(op, renewed.body.value("idToken", std::string()),
-                                             body, done);
-                         });
-                 });
+    hosted->Call(
+        op, tokens.idToken, body, [weak, uid, op, body, tokens, done](const HostedReply& reply) {
+            auto core = weak.lock();
+            if (!core) return;
+            if (reply.Code() != hosted::wire::kTokenExpired || tokens.refreshToken.empty()) {
+                if (done) done(reply);
+                return;
+            }
+            core->hosted->Call("auth/refresh", "", {{"refreshToken", tokens.refreshToken}},
+                               [weak, uid, op, body, done, reply](const HostedReply& renewed) {
+                                   auto c = weak.lock();
+                                   if (!c) return;
+                                   if (!renewed.ok()) {
+                                       if (done) done(reply);
+                                       return;
+                                   }
+                                   c->auth->StoreTokens(renewed.body);
+                                   c->hosted->Call(op, renewed.body.value("idToken", std::string()),
+                                                   body, done);
+                               });
+        });
 }
 
 void Core::PollServer() {

@@ -28,7 +28,7 @@ namespace sdk::backend {
 namespace detail {
 struct Core;
 struct HostedReply;
-}
+}  // namespace detail
 
 // Error codes of failed database tasks and listener events (TaskError::code).
 enum class DatabaseError : int {
@@ -180,9 +180,9 @@ private:
     ListenerId m_nextListener = 0;
     bool m_syncScheduled = false;
     bool m_refreshNeeded = false;
-    int m_flushing = 0;     // writes sent and not yet answered
+    int m_flushing = 0;           // writes sent and not yet answered
     bool m_flushStalled = false;  // the last write could not reach the hosted side
-    int m_refreshing = 0;   // refreshes sent and not yet answered
+    int m_refreshing = 0;         // refreshes sent and not yet answered
 };
 
 }  // namespace sdk::backend

@@ -39,7 +39,7 @@ std::set<std::string> DeviceStore::LoadSyncedRegions() {
 }
 
 void DeviceStore::StoreRegion(const std::string& path, const LeafMap& leaves) {
-    Transaction t(m_db);
+    SqliteTransaction t(m_db);
     m_cache.ReplaceRegion(path, leaves);
     m_db.Prepare("INSERT OR IGNORE INTO synced(path) VALUES(?1)").Bind(1, path).Run();
     t.Commit();
@@ -72,7 +72,31 @@ std::int64_t DeviceStore::AddPending(const std::string& uid, bool update, const 
     return m_db.LastInsertRowId();
 }
 
+namespace {
+
+// Unsent analytics lines may be lost to a power cut, never to a crash: their commits skip the
+// disk sync. The log is written in order, so the next synced commit takes them to disk too.
+class UnsyncedCommit {
+public:
+    explicit UnsyncedCommit(Connection& db) : m_db(db) { m_db.Exec("PRAGMA synchronous=NORMAL"); }
+    ~UnsyncedCommit() {
+        try {
+            m_db.Exec("PRAGMA synchronous=FULL");
+        } catch (const SqliteError&) {
+            // Left relaxed only if the connection itself failed; its next use reports that.
+        }
+    }
+    UnsyncedCommit(const UnsyncedCommit&) = delete;
+    UnsyncedCommit& operator=(const UnsyncedCommit&) = delete;
+
+private:
+    Connection& m_db;
+};
+
+}  // namespace
+
 void DeviceStore::AddOutbox(const std::string& line) {
+    UnsyncedCommit relaxed(m_db);
     m_db.Prepare("INSERT INTO outbox(line) VALUES(?1)").Bind(1, line).Run();
 }
 
@@ -85,6 +109,7 @@ std::vector<std::pair<std::int64_t, std::string>> DeviceStore::LoadOutbox(std::s
 }
 
 void DeviceStore::RemoveOutboxUpTo(std::int64_t seq) {
+    UnsyncedCommit relaxed(m_db);
     m_db.Prepare("DELETE FROM outbox WHERE seq <= ?1").Bind(1, seq).Run();
 }
 

@@ -27,7 +27,8 @@ std::string IssueIdToken(const std::string& dataDir, const std::string& sub,
                          const std::string& email, std::int64_t ttlSeconds) {
     hosted::SecretKey key;
     std::string error;
-    if (dataDir.empty() || !hosted::LoadOrCreateKey(detail::IdentityKeyPath(dataDir), &key, &error)) {
+    if (dataDir.empty() ||
+        !hosted::LoadOrCreateKey(detail::IdentityKeyPath(dataDir), &key, &error)) {
         engine::Log::Error("[IdToken] cannot issue a token: " +
                            (dataDir.empty() ? std::string("no data folder") : error));
         return {};

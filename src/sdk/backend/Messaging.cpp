@@ -82,8 +82,7 @@ void Messaging::Deliver() {
         "push/take", "", {{"token", m_token}}, [this](const detail::HostedReply& reply) {
             m_taking = false;
             if (!reply.ok()) {
-                if (!reply.Unreachable())
-                    engine::Log::Error("[Messaging] " + reply.Message());
+                if (!reply.Unreachable()) engine::Log::Error("[Messaging] " + reply.Message());
                 return;
             }
             for (const auto& body : reply.body.value("messages", nlohmann::json::array())) {

@@ -10,6 +10,7 @@
 #include "engine/RunSettings.h"
 #include "engine/Scene.h"
 #include "engine/Trace.h"
+#include "engine/replay/Tape.h"
 #include "sdk/backend/IdToken.h"
 #include "sdk/games/GamesListScreen.h"
 #include "sdk/games/GamesStore.h"
@@ -84,7 +85,7 @@ using StatePtr = std::shared_ptr<GamesClient::State>;
 
 std::int64_t UnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+               engine::replay::Tape::SystemNow().time_since_epoch())
         .count();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/RunSettings.h"
 #include "engine/Trace.h"
+#include "engine/replay/Tape.h"
 #include "sdk/identity/DurableFile.h"
 
 namespace sdk::notifications {
@@ -72,7 +73,7 @@ LocalNotifications::LocalNotifications(std::string storagePath) {
 
 std::int64_t LocalNotifications::NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+               engine::replay::Tape::SystemNow().time_since_epoch())
         .count();
 }
 

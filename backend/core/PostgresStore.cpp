@@ -1,0 +1,281 @@
+#include "backend/core/PostgresStore.h"
+
+#include <libpq-fe.h>
+
+#include "backend/core/Crypto.h"
+#include "backend/core/TreePath.h"
+
+namespace hosted {
+
+namespace {
+
+// Writers of every server queue on this lock, as SQLite's writers do on its file.
+constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7219001)";
+
+constexpr const char* kSchema = R"sql(
+SET client_min_messages TO WARNING;
+SELECT pg_advisory_lock(7219000);
+CREATE TABLE IF NOT EXISTS backend_tree(path TEXT COLLATE "C" PRIMARY KEY, v TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backend_accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL,
+    created_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS backend_identities(provider TEXT NOT NULL, subject TEXT NOT NULL,
+    uid TEXT NOT NULL, PRIMARY KEY(provider, subject));
+CREATE INDEX IF NOT EXISTS backend_identities_uid ON backend_identities(uid, provider);
+CREATE TABLE IF NOT EXISTS backend_passwords(email TEXT PRIMARY KEY, uid TEXT NOT NULL UNIQUE,
+    hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backend_messages(id BIGSERIAL PRIMARY KEY, token TEXT NOT NULL,
+    body TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS backend_messages_token ON backend_messages(token, id);
+CREATE TABLE IF NOT EXISTS backend_analytics(id BIGSERIAL PRIMARY KEY,
+    received_at BIGINT NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backend_changes(id INT PRIMARY KEY, version BIGINT NOT NULL);
+INSERT INTO backend_changes VALUES (1, 0) ON CONFLICT DO NOTHING;
+SELECT pg_advisory_unlock(7219000);
+)sql";
+
+class PgTransaction final : public Store::Transaction {
+public:
+    explicit PgTransaction(PostgresStore& store) : m_store(store) {
+        m_store.Query("BEGIN");
+        try {
+            m_store.Query(kWriteLock);
+        } catch (const StoreError&) {
+            Rollback();
+            throw;
+        }
+    }
+    ~PgTransaction() override {
+        if (!m_done) Rollback();
+    }
+    void Commit() override {
+        m_store.Query("COMMIT");
+        m_done = true;
+    }
+
+private:
+    void Rollback() {
+        try {
+            m_store.Query("ROLLBACK");
+        } catch (const StoreError&) {
+            // A lost connection has rolled the transaction back already.
+        }
+        m_done = true;
+    }
+    PostgresStore& m_store;
+    bool m_done = false;
+};
+
+std::string Below(const std::string& path) {
+    return path + "/";
+}
+// Everything strictly below path sorts in [path + "/", path + "0"): '0' follows '/'.
+std::string Past(const std::string& path) {
+    return path + "0";
+}
+
+}  // namespace
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::string* error) {
+    PGconn* c = PQconnectdb(url.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        *error = "cannot connect to " + Describe(url) + ": " + PQerrorMessage(c);
+        PQfinish(c);
+        return nullptr;
+    }
+    std::unique_ptr<PostgresStore> store(new PostgresStore(c));
+    PGresult* r = PQexec(c, kSchema);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) *error = "cannot prepare the tables in " + Describe(url) + ": " + PQerrorMessage(c);
+    PQclear(r);
+    if (!ok) return nullptr;
+    return store;
+}
+
+std::string PostgresStore::Describe(const std::string& url) {
+    // postgresql://user:password@host… → postgresql://user@host…
+    const auto scheme = url.find("://");
+    const auto at = url.find('@');
+    if (scheme == std::string::npos || at == std::string::npos) return url;
+    const auto colon = url.find(':', scheme + 3);
+    if (colon == std::string::npos || colon > at) return url;
+    return url.substr(0, colon) + url.substr(at);
+}
+
+PostgresStore::~PostgresStore() {
+    PQfinish(m_conn);
+}
+
+PostgresStore::Rows PostgresStore::Query(const char* sql, const std::vector<std::string>& params) {
+    // A connection the server dropped (a restart) is opened again once.
+    if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    PGresult* r = PQexecParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        std::string message = std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn);
+        PQclear(r);
+        throw StoreError(message);
+    }
+    Rows rows;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<std::string> row;
+        for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
+        rows.push_back(std::move(row));
+    }
+    PQclear(r);
+    return rows;
+}
+
+std::unique_ptr<Store::Transaction> PostgresStore::Begin() {
+    return std::make_unique<PgTransaction>(*this);
+}
+
+void PostgresStore::Bump() {
+    Query("UPDATE backend_changes SET version = version + 1 WHERE id = 1");
+}
+
+nlohmann::json PostgresStore::ReadTree(const std::string& path) {
+    LeafMap leaves;
+    const Rows rows = path.empty() ? Query("SELECT path, v FROM backend_tree")
+                                   : Query(
+                                         "SELECT path, v FROM backend_tree WHERE path = $1 OR "
+                                         "(path >= $2 AND path < $3)",
+                                         {path, Below(path), Past(path)});
+    for (const auto& row : rows) leaves.emplace(row[0], row[1]);
+    return Unflatten(path, leaves);
+}
+
+bool PostgresStore::TreeExists(const std::string& path) {
+    if (path.empty()) return !Query("SELECT 1 FROM backend_tree LIMIT 1").empty();
+    return !Query(
+                "SELECT 1 FROM backend_tree WHERE path = $1 OR (path >= $2 AND path < $3) "
+                "LIMIT 1",
+                {path, Below(path), Past(path)})
+                .empty();
+}
+
+void PostgresStore::SetLeaves(const std::string& path, const nlohmann::json& value) {
+    for (const std::string& ancestor : Ancestors(path))
+        Query("DELETE FROM backend_tree WHERE path = $1", {ancestor});
+    if (path.empty())
+        Query("DELETE FROM backend_tree");
+    else
+        Query("DELETE FROM backend_tree WHERE path = $1 OR (path >= $2 AND path < $3)",
+              {path, Below(path), Past(path)});
+    LeafMap leaves;
+    Flatten(path, value, &leaves);
+    for (const auto& [leaf, text] : leaves)
+        Query("INSERT INTO backend_tree(path, v) VALUES($1, $2)", {leaf, text});
+}
+
+void PostgresStore::ApplyWrites(const TreeWrites& writes) {
+    PgTransaction t(*this);
+    for (const auto& [path, value] : writes) SetLeaves(path, value);
+    Bump();
+    t.Commit();
+}
+
+std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) {
+    const Rows account = Query("SELECT email FROM backend_accounts WHERE uid = $1", {uid});
+    if (account.empty()) return std::nullopt;
+    AccountRecord record{uid, account[0][0], {}};
+    for (const auto& row : Query("SELECT provider FROM backend_identities WHERE uid = $1 UNION "
+                                 "SELECT 'password' FROM backend_passwords WHERE uid = $1 "
+                                 "ORDER BY 1",
+                                 {uid}))
+        record.providers.push_back(row[0]);
+    return record;
+}
+
+std::string PostgresStore::CreateAccount(const std::string& email) {
+    std::string uid = RandomId(21);
+    Query("INSERT INTO backend_accounts(uid, email, created_at) VALUES($1, $2, $3)",
+          {uid, email, std::to_string(UnixNow())});
+    return uid;
+}
+
+void PostgresStore::SetEmail(const std::string& uid, const std::string& email) {
+    Query("UPDATE backend_accounts SET email = $2 WHERE uid = $1", {uid, email});
+}
+
+std::optional<std::string> PostgresStore::UidForIdentity(const std::string& provider,
+                                                         const std::string& subject) {
+    const Rows rows =
+        Query("SELECT uid FROM backend_identities WHERE provider = $1 AND subject = $2",
+              {provider, subject});
+    if (rows.empty()) return std::nullopt;
+    return rows[0][0];
+}
+
+bool PostgresStore::HasProvider(const std::string& uid, const std::string& provider) {
+    if (provider == "password")
+        return !Query("SELECT 1 FROM backend_passwords WHERE uid = $1", {uid}).empty();
+    return !Query("SELECT 1 FROM backend_identities WHERE uid = $1 AND provider = $2",
+                  {uid, provider})
+                .empty();
+}
+
+void PostgresStore::AddIdentity(const std::string& provider, const std::string& subject,
+                                const std::string& uid) {
+    Query("INSERT INTO backend_identities(provider, subject, uid) VALUES($1, $2, $3)",
+          {provider, subject, uid});
+}
+
+std::optional<Store::Password> PostgresStore::FindPassword(const std::string& email) {
+    const Rows rows = Query("SELECT uid, hash FROM backend_passwords WHERE email = $1", {email});
+    if (rows.empty()) return std::nullopt;
+    return Password{rows[0][0], rows[0][1]};
+}
+
+void PostgresStore::AddPassword(const std::string& email, const std::string& uid,
+                                const std::string& hash) {
+    Query("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
+}
+
+void PostgresStore::AddMessage(const std::string& token, const std::string& body) {
+    PgTransaction t(*this);
+    Query("INSERT INTO backend_messages(token, body) VALUES($1, $2)", {token, body});
+    Bump();
+    t.Commit();
+}
+
+std::vector<std::string> PostgresStore::TakeMessages(const std::string& token) {
+    PgTransaction t(*this);
+    std::vector<std::string> bodies;
+    for (const auto& row :
+         Query("SELECT body FROM backend_messages WHERE token = $1 ORDER BY id", {token}))
+        bodies.push_back(row[0]);
+    if (!bodies.empty()) Query("DELETE FROM backend_messages WHERE token = $1", {token});
+    t.Commit();
+    return bodies;
+}
+
+void PostgresStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
+    PgTransaction t(*this);
+    const std::string now = std::to_string(UnixNow());
+    for (const std::string& line : lines)
+        Query("INSERT INTO backend_analytics(received_at, uid, line) VALUES($1, $2, $3)",
+              {now, uid, line});
+    t.Commit();
+}
+
+nlohmann::json PostgresStore::AnalyticsLines(std::int64_t limit) {
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& row :
+         Query("SELECT uid, received_at, line FROM (SELECT * FROM backend_analytics ORDER BY id "
+               "DESC LIMIT $1) newest ORDER BY id",
+               {std::to_string(limit)}))
+        lines.push_back({{"uid", row[0]},
+                         {"receivedAt", std::stoll(row[1])},
+                         {"event", nlohmann::json::parse(row[2], nullptr, false)}});
+    return lines;
+}
+
+std::int64_t PostgresStore::ChangeVersion() {
+    const Rows rows = Query("SELECT version FROM backend_changes WHERE id = 1");
+    return rows.empty() ? 0 : std::stoll(rows[0][0]);
+}
+
+}  // namespace hosted

@@ -1,0 +1,438 @@
+#include "engine/replay/Tape.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fmt/format.h>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/MainThreadQueue.h"
+
+namespace engine::replay {
+
+namespace {
+
+using Key = std::pair<std::string, std::uint64_t>;
+
+struct InputEvent {
+    std::uint64_t frame = 0;
+    Tape::InputKind kind = Tape::InputKind::Down;
+    Vector2 p;
+};
+
+struct Completion {
+    std::uint64_t frame = 0;
+    std::size_t at = 0;
+    Key key;
+    nlohmann::json payload;
+};
+
+struct State {
+    std::atomic<Mode> mode{Mode::Off};
+    std::atomic<std::uint64_t> frame{0};
+    int inputSources = 0;
+    std::size_t drainIndex = 0;
+    double lastDelta = -1.0;
+
+    // Recording. Worker threads append entropy lines, so appends are locked.
+    std::mutex linesMutex;
+    std::string lines;
+
+    // Playing.
+    std::map<std::uint64_t, double> deltas;
+    std::vector<InputEvent> inputs;
+    std::size_t nextInput = 0;
+    std::vector<Completion> completions;
+    std::size_t nextCompletion = 0;
+    std::map<Key, std::function<void(const nlohmann::json&)>> awaiting;
+    std::mutex heldMutex;
+    std::condition_variable heldArrived;
+    std::map<Key, std::function<void()>> held;
+    std::mutex valuesMutex;
+    std::map<std::string, std::deque<std::pair<std::uint64_t, nlohmann::json>>, std::less<>> values;
+    bool diverged = false;
+    std::string divergedReason;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void Append(std::string_view line) {
+    State& s = S();
+    std::lock_guard lock(s.linesMutex);
+    s.lines.append(line);
+    s.lines.push_back('\n');
+}
+
+void Diverge(std::string reason) {
+    State& s = S();
+    if (s.diverged) return;
+    s.diverged = true;
+    s.divergedReason = "frame " + std::to_string(s.frame.load()) + ": " + std::move(reason);
+}
+
+constexpr std::string_view kInputNames[] = {"down", "move", "up", "back", "pause", "resume", "size"};
+
+std::uint64_t Fnv1a(const char* data, std::size_t size) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
+    return h;
+}
+
+// --- Entropy: libsodium's random source, recorded or served back ---
+
+void LiveBytes(void* out, std::size_t size) { randombytes_sysrandom_implementation.buf(out, size); }
+
+void EntropyBytes(void* out, std::size_t size) {
+    State& s = S();
+    if (s.mode == Mode::Record) {
+        LiveBytes(out, size);
+        std::string hex(size * 2 + 1, '\0');
+        sodium_bin2hex(hex.data(), hex.size(), static_cast<const unsigned char*>(out), size);
+        hex.pop_back();
+        Append(fmt::format(R"({{"f":{},"c":"entropy","v":"{}"}})", s.frame.load(), hex));
+        return;
+    }
+    if (s.mode == Mode::Play) {
+        std::lock_guard lock(s.valuesMutex);
+        auto it = s.values.find("entropy");
+        if (it != s.values.end() && !it->second.empty()) {
+            const std::string hex = it->second.front().second.get<std::string>();
+            it->second.pop_front();
+            std::size_t length = 0;
+            if (sodium_hex2bin(static_cast<unsigned char*>(out), size, hex.data(), hex.size(),
+                               nullptr, &length, nullptr) == 0 &&
+                length == size)
+                return;
+        }
+        Diverge("system entropy asked for more or other bytes than recorded");
+    }
+    LiveBytes(out, size);
+}
+
+std::uint32_t EntropyRandom() {
+    std::uint32_t v = 0;
+    EntropyBytes(&v, sizeof v);
+    return v;
+}
+
+const char* EntropyName() { return "replay"; }
+void EntropyStir() {}
+
+randombytes_implementation g_entropy = {EntropyName, EntropyRandom, EntropyStir, nullptr,
+                                        EntropyBytes, nullptr};
+
+}  // namespace
+
+Mode Tape::GetMode() { return S().mode.load(std::memory_order_relaxed); }
+
+void Tape::StartRecording(std::string headerLine) {
+    Stop();
+    State& s = S();
+    {
+        std::lock_guard lock(s.linesMutex);
+        // Room for a long run up front: the crash writer reads the buffer in place.
+        s.lines.reserve(std::size_t{4} << 20);
+        s.lines.assign(headerLine);
+        s.lines.push_back('\n');
+    }
+    s.mode = Mode::Record;
+}
+
+void Tape::AppendLine(std::string_view line) {
+    if (Recording()) Append(line);
+}
+
+const std::string& Tape::Lines() { return S().lines; }
+
+std::string Tape::EndLine(std::uint64_t frames) {
+    char buf[96];
+    return std::string(buf, EndLineInto(frames, S().lines.size(), buf, sizeof buf));
+}
+
+std::uint64_t Tape::CurrentFrame() { return S().frame.load(); }
+
+std::size_t Tape::EndLineInto(std::uint64_t frames, std::size_t linesLength, char* out,
+                              std::size_t capacity) {
+    // Plain digits by hand: the crash writer calls this where formatting may not allocate.
+    const std::string& lines = S().lines;
+    const std::uint64_t check = Fnv1a(lines.data(), std::min(linesLength, lines.size()));
+    char text[96];
+    std::size_t n = 0;
+    auto put = [&](const char* piece) {
+        while (*piece && n < sizeof text) text[n++] = *piece++;
+    };
+    put("{\"end\":");
+    char digits[24];
+    int d = 0;
+    do {
+        digits[d++] = static_cast<char>('0' + frames % 10);
+        frames /= 10;
+    } while (frames);
+    while (d > 0 && n < sizeof text) text[n++] = digits[--d];
+    put(",\"check\":\"");
+    for (int shift = 60; shift >= 0; shift -= 4) text[n++] = "0123456789abcdef"[(check >> shift) & 0xF];
+    put("\"}\n");
+    if (n > capacity) return 0;
+    std::memcpy(out, text, n);
+    return n;
+}
+
+bool Tape::StartPlaying(const std::vector<nlohmann::json>& events, std::string* error) {
+    Stop();
+    State& s = S();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const nlohmann::json& e = events[i];
+        auto bad = [&](const std::string& why) {
+            if (error) *error = "event " + std::to_string(i + 1) + ": " + why;
+            Stop();
+            return false;
+        };
+        if (!e.is_object() || !e.contains("f") || !e["f"].is_number_unsigned())
+            return bad("no frame");
+        const std::uint64_t f = e["f"].get<std::uint64_t>();
+        try {
+            if (e.contains("dt")) {
+                s.deltas[f] = e["dt"].get<double>();
+            } else if (e.contains("in")) {
+                const std::string name = e["in"].get<std::string>();
+                InputEvent in{f};
+                bool known = false;
+                for (std::size_t k = 0; k < std::size(kInputNames); ++k)
+                    if (kInputNames[k] == name) {
+                        in.kind = static_cast<InputKind>(k);
+                        known = true;
+                    }
+                if (!known) return bad("unknown input '" + name + "'");
+                in.p = {e.value("x", 0.0f), e.value("y", 0.0f)};
+                s.inputs.push_back(in);
+            } else if (e.contains("c")) {
+                const std::string channel = e["c"].get<std::string>();
+                if (e.contains("at")) {
+                    s.completions.push_back(Completion{f, e["at"].get<std::size_t>(),
+                                                       {channel, e["s"].get<std::uint64_t>()},
+                                                       e.value("v", nlohmann::json())});
+                } else {
+                    s.values[channel].emplace_back(f, e.at("v"));
+                }
+            } else {
+                return bad("not a known event");
+            }
+        } catch (const nlohmann::json::exception& ex) {
+            return bad(ex.what());
+        }
+    }
+    s.mode = Mode::Play;
+    return true;
+}
+
+void Tape::Stop() {
+    State& s = S();
+    s.mode = Mode::Off;
+    {
+        std::lock_guard lock(s.linesMutex);
+        s.lines.clear();
+    }
+    s.frame = 0;
+    s.inputSources = 0;
+    s.drainIndex = 0;
+    s.lastDelta = -1.0;
+    s.deltas.clear();
+    s.inputs.clear();
+    s.nextInput = 0;
+    s.completions.clear();
+    s.nextCompletion = 0;
+    s.awaiting.clear();
+    {
+        std::lock_guard lock(s.heldMutex);
+        s.held.clear();
+    }
+    {
+        std::lock_guard lock(s.valuesMutex);
+        s.values.clear();
+    }
+    s.diverged = false;
+    s.divergedReason.clear();
+}
+
+bool Tape::Diverged() { return S().diverged; }
+const std::string& Tape::DivergedReason() { return S().divergedReason; }
+
+double Tape::FrameDelta(std::uint64_t frame, double measured) {
+    State& s = S();
+    s.frame = frame;
+    s.drainIndex = 0;
+    switch (s.mode.load(std::memory_order_relaxed)) {
+        case Mode::Off:
+            return measured;
+        case Mode::Record:
+            // Only changes are written: a headless run has one line for all its frames.
+            if (measured != s.lastDelta) {
+                s.lastDelta = measured;
+                Append(fmt::format(R"({{"f":{},"dt":{}}})", frame, measured));
+            }
+            return measured;
+        case Mode::Play:
+            if (auto it = s.deltas.find(frame); it != s.deltas.end()) s.lastDelta = it->second;
+            return s.lastDelta < 0 ? measured : s.lastDelta;
+    }
+    return measured;
+}
+
+Tape::InputSource::InputSource() { ++S().inputSources; }
+Tape::InputSource::~InputSource() { --S().inputSources; }
+Tape::Reaction::Reaction() : m_saved(std::exchange(S().inputSources, 0)) {}
+Tape::Reaction::~Reaction() { S().inputSources = m_saved; }
+
+void Tape::NoteInput(InputKind kind, Vector2 p) {
+    State& s = S();
+    if (s.mode.load(std::memory_order_relaxed) != Mode::Record || s.inputSources <= 0) return;
+    const std::string_view name = kInputNames[static_cast<int>(kind)];
+    if (kind == InputKind::Back || kind == InputKind::Pause || kind == InputKind::Resume)
+        Append(fmt::format(R"({{"f":{},"in":"{}"}})", s.frame.load(), name));
+    else
+        Append(fmt::format(R"({{"f":{},"in":"{}","x":{},"y":{}}})", s.frame.load(), name, p.x, p.y));
+}
+
+void Tape::ApplyInputs() {
+    State& s = S();
+    if (!Playing()) return;
+    Engine& engine = Engine::Current();
+    InputState& input = engine.GetInput();
+    const std::uint64_t frame = s.frame;
+    while (s.nextInput < s.inputs.size() && s.inputs[s.nextInput].frame <= frame) {
+        const InputEvent& in = s.inputs[s.nextInput++];
+        switch (in.kind) {
+            case InputKind::Down: input.PointerDown(in.p); break;
+            case InputKind::Move: input.PointerMove(in.p); break;
+            case InputKind::Up: input.PointerUp(in.p); break;
+            case InputKind::Back: input.Back(); break;
+            case InputKind::Pause: engine.SetApplicationPaused(true); break;
+            case InputKind::Resume: engine.SetApplicationPaused(false); break;
+            case InputKind::Size:
+                engine.SetScreenSize(static_cast<int>(in.p.x), static_cast<int>(in.p.y));
+                break;
+        }
+    }
+}
+
+void Tape::DrainAt(std::size_t index) { S().drainIndex = index; }
+
+bool Tape::RunCompletionAt(std::size_t place, bool anyPlace) {
+    State& s = S();
+    if (!Playing() || s.nextCompletion >= s.completions.size()) return false;
+    Completion& c = s.completions[s.nextCompletion];
+    if (c.frame > s.frame || (!anyPlace && c.at != place)) return false;
+    ++s.nextCompletion;
+    s.drainIndex = place;
+    if (auto it = s.awaiting.find(c.key); it != s.awaiting.end()) {
+        auto deliver = std::move(it->second);
+        s.awaiting.erase(it);
+        deliver(c.payload);
+        return true;
+    }
+    std::function<void()> fn;
+    {
+        // A worker still busy with it (a slow disk) is waited for: the recorded run had it here.
+        std::unique_lock lock(s.heldMutex);
+        s.heldArrived.wait_for(lock, std::chrono::seconds(30),
+                               [&] { return s.held.count(c.key) > 0; });
+        if (auto it = s.held.find(c.key); it != s.held.end()) {
+            fn = std::move(it->second);
+            s.held.erase(it);
+        }
+    }
+    if (!fn) {
+        Diverge(c.key.first + " answer " + std::to_string(c.key.second) + " was never asked for");
+        return true;
+    }
+    fn();
+    return true;
+}
+
+void Tape::Hold(MainThreadQueue& queue, std::string_view channel, std::uint64_t seq,
+                std::function<void()> fn) {
+    State& s = S();
+    switch (s.mode.load(std::memory_order_relaxed)) {
+        case Mode::Off:
+            queue.Post(std::move(fn));
+            return;
+        case Mode::Record:
+            queue.Post([channel = std::string(channel), seq, fn = std::move(fn)] {
+                State& st = S();
+                Append(fmt::format(R"({{"f":{},"at":{},"c":"{}","s":{}}})", st.frame.load(),
+                                   st.drainIndex, channel, seq));
+                fn();
+            });
+            return;
+        case Mode::Play: {
+            {
+                std::lock_guard lock(s.heldMutex);
+                s.held[{std::string(channel), seq}] = std::move(fn);
+            }
+            s.heldArrived.notify_all();
+            return;
+        }
+    }
+}
+
+void Tape::Answer(std::string_view channel, std::uint64_t seq, nlohmann::ordered_json payload) {
+    State& s = S();
+    if (!Recording()) return;
+    Append(fmt::format(R"({{"f":{},"at":{},"c":"{}","s":{},"v":{}}})", s.frame.load(), s.drainIndex,
+                       channel, seq, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+}
+
+void Tape::Await(std::string_view channel, std::uint64_t seq,
+                 std::function<void(const nlohmann::json&)> deliver) {
+    S().awaiting[{std::string(channel), seq}] = std::move(deliver);
+}
+
+std::int64_t Tape::Value(std::string_view channel, const std::function<std::int64_t()>& live) {
+    State& s = S();
+    switch (s.mode.load(std::memory_order_relaxed)) {
+        case Mode::Off:
+            return live();
+        case Mode::Record: {
+            const std::int64_t v = live();
+            Append(fmt::format(R"({{"f":{},"c":"{}","v":{}}})", s.frame.load(), channel, v));
+            return v;
+        }
+        case Mode::Play: {
+            std::lock_guard lock(s.valuesMutex);
+            auto it = s.values.find(channel);
+            if (it == s.values.end() || it->second.empty()) {
+                Diverge("read " + std::string(channel) + " more often than recorded");
+                return live();
+            }
+            auto [frame, v] = std::move(it->second.front());
+            it->second.pop_front();
+            if (frame != s.frame) Diverge(std::string(channel) + " read in another frame");
+            return v.get<std::int64_t>();
+        }
+    }
+    return live();
+}
+
+std::chrono::system_clock::time_point Tape::SystemNow() {
+    using Clock = std::chrono::system_clock;
+    const std::int64_t ticks = Value("clock", [] {
+        return static_cast<std::int64_t>(Clock::now().time_since_epoch().count());
+    });
+    return Clock::time_point(Clock::duration(ticks));
+}
+
+void Tape::InstallEntropySource() { randombytes_set_implementation(&g_entropy); }
+
+}  // namespace engine::replay

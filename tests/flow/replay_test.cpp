@@ -1,0 +1,185 @@
+// Recorded runs played back: the replay, with no service and a fresh copy of the recorded data
+// folder, writes the trace the recorded run wrote, line for line; replays from other content or
+// cut short are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FlowGame.h"
+#include "engine/replay/Tape.h"
+#include "services/GameServiceProcess.h"
+
+namespace {
+
+using flowtest::Device;
+using flowtest::GameRun;
+using flowtest::Json;
+namespace fs = std::filesystem;
+
+constexpr int kFrames = flowtest::kFramesToLobby + 3600;
+
+// Taps at one spot every 1.5 s from t = 1 on.
+Json TapsAt(double x, double y, double to) {
+    Json script = Json::array();
+    for (double t = 1.0; t <= to; t += 1.5) {
+        script.push_back({{"t", t}, {"do", "down"}, {"x", x}, {"y", y}});
+        script.push_back({{"t", t + 0.1}, {"do", "up"}, {"x", x}, {"y", y}});
+    }
+    return script;
+}
+
+// A trace without the fields that are the machine's own: none, so far, in headless runs.
+std::vector<std::string> TraceLines(const GameRun& run) {
+    std::vector<std::string> out;
+    for (const Json& line : run.trace.lines) out.push_back(line.dump());
+    return out;
+}
+
+struct RoundTrip {
+    const char* name;
+    Json script;                               // null: no script
+    bool offline = false;
+    bool gift = false;                         // a gift for every player waits on the service
+    std::function<void(const flowtest::Trace&)> recorded;  // what the recorded run shows
+};
+
+class ReplayRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
+    const RoundTrip& c = GetParam();
+    servicestest::GameService service("US");
+    if (c.gift) {
+        ASSERT_FALSE(service.AddPost({"--all"}, "A gift").empty());
+    }
+    Device device;
+    std::vector<std::string> args{"--seed", "7", "--record", device.File("run.replay")};
+    if (c.offline)
+        args.push_back("--offline");
+    else
+        args.insert(args.end(), {"--service-url", service.Url()});
+    if (!c.script.is_null()) args.insert(args.end(), {"--script", device.Write("s.json", c.script.dump())});
+    GameRun recorded = device.Start(c.offline ? 600 : kFrames, args);
+    ASSERT_TRUE(recorded.result.exited && recorded.result.status == 0) << recorded.result.err;
+    c.recorded(recorded.trace);
+
+    // Played back where the recorded data folder is gone: the replay carries it.
+    fs::remove_all(device.dataDir());
+    const std::string replayTrace = device.File("replayed.jsonl");
+    gametest::GameResult played = gametest::RunGame(
+        {"--headless", "--replay", device.File("run.replay"), "--trace", replayTrace}, device.dir());
+    ASSERT_TRUE(played.exited) << played.err;
+    EXPECT_EQ(played.status, 0) << played.err;
+    std::vector<std::string> replayed;
+    for (const std::string& line : gametest::Lines(gametest::ReadFile(replayTrace)))
+        if (!line.empty()) replayed.push_back(Json::parse(line).dump());
+    const std::vector<std::string> original = TraceLines(recorded);
+    ASSERT_EQ(replayed.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) ASSERT_EQ(replayed[i], original[i]) << "line " << i + 1;
+}
+
+bool HasState(const flowtest::Trace& trace, const char* state) {
+    return trace.Has("state", {{"owner", "ScenePlayState"}, {"state", state}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReplayRoundTrip,
+    ::testing::Values(
+        RoundTrip{"LevelCleared", flowtest::SweepPlayScript(200.0), false, false,
+                  [](const flowtest::Trace& t) {
+                      EXPECT_TRUE(HasState(t, "ScenePlayStateSuccess")) << "no level cleared";
+                  }},
+        // The continue offer's video button: 210 canvas units left of the centre, 90 below.
+        RoundTrip{"FailedAndContinuedWithAVideo", TapsAt(0.306, 0.547, kFrames / 60.0), false, false,
+                  [](const flowtest::Trace& t) {
+                      EXPECT_TRUE(HasState(t, "ScenePlayStateRetry")) << "no continue";
+                      EXPECT_TRUE(t.Has("ad", {{"unit", "rewardedVideo"}, {"event", "rewarded"}}));
+                  }},
+        RoundTrip{"PauseAndResume",
+                  [] {
+                      Json s = TapsAt(0.5, 0.6, 5.0);
+                      const double at = flowtest::kSecondsToLobby;
+                      s.push_back({{"t", at}, {"do", "down"}, {"x", 0.5}, {"y", 0.6}});
+                      s.push_back({{"t", at + 3}, {"do", "pause"}});
+                      s.push_back({{"t", at + 6}, {"do", "resume"}});
+                      s.push_back({{"t", at + 8}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
+                      return s;
+                  }(),
+                  false, false,
+                  [](const flowtest::Trace& t) {
+                      EXPECT_TRUE(t.Has("notification", {{"op", "schedule"}})) << "no pause";
+                  }},
+        RoundTrip{"GiftPopup", Json(), false, true,
+                  [](const flowtest::Trace& t) {
+                      EXPECT_TRUE(t.Has("screen", {{"name", "Reward"}, {"op", "show"}}))
+                          << "no gift shown";
+                  }},
+        RoundTrip{"OfflineStart", Json(), true, false,
+                  [](const flowtest::Trace& t) {
+                      EXPECT_TRUE(t.Has("popup", {{"text", 138}})) << "no offline notice";
+                  }}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+// A small replay written by hand: the header, the lines, and the end line that checks them.
+std::string HandMade(const Json& header, const std::vector<std::string>& lines, std::uint64_t frames) {
+    std::string text = header.dump() + "\n";
+    for (const std::string& line : lines) text += line + "\n";
+    engine::replay::Tape::StartRecording(text.substr(0, text.size() - 1));
+    const std::string end = engine::replay::Tape::EndLine(frames);
+    engine::replay::Tape::Stop();
+    return text + end;
+}
+
+TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
+    Device device;
+    GameRun made = device.Start(60, {"--offline", "--record", device.File("ok.replay")});
+    ASSERT_EQ(made.result.status, 0) << made.result.err;
+    const std::string whole = gametest::ReadFile(device.File("ok.replay"));
+    ASSERT_GT(whole.size(), 100u);
+
+    // Other content: the same assets but for one file.
+    const fs::path assets = device.dir() / "assets";
+    fs::create_directories(assets);
+    for (const auto& entry : fs::directory_iterator(GAME_SOURCE_DIR "/assets"))
+        if (entry.path().filename() != "manifest.json")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    fs::copy_file(GAME_SOURCE_DIR "/assets/manifest.json", assets / "manifest.json");
+    std::ofstream(assets / "manifest.json", std::ios::app) << "\n";
+
+    Json header = {{"replay", 1}, {"game", "0.0.1"}, {"content", "x"}, {"seed", 0},
+                   {"width", 540}, {"height", 960}, {"offline", true}, {"serviceUrl", ""},
+                   {"env", Json::object()}};
+    const std::string otherGame = device.Write("other-game.replay", HandMade(header, {}, 1));
+    header["replay"] = 9;
+    const std::string otherFormat = device.Write("other-format.replay", HandMade(header, {}, 1));
+    const std::string truncated = device.Write("truncated.replay", whole.substr(0, whole.size() / 2));
+    std::string flipped = HandMade({{"replay", 1}}, {R"({"f":1,"dt":0.5})"}, 1);
+    flipped[flipped.find("0.5")] = '1';
+    const std::string damaged = device.Write("damaged.replay", flipped);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // what the one line names
+    } cases[] = {
+        {{"--replay", device.File("ok.replay"), "--assets", assets.string()}, "other assets and tables"},
+        {{"--replay", otherGame}, "made by game 0.0.1, this is game"},
+        {{"--replay", otherFormat}, "format 9"},
+        {{"--replay", truncated}, "truncated"},
+        {{"--replay", damaged}, "damaged"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const gametest::GameResult r = gametest::RunGame(args, device.dir());
+        EXPECT_EQ(r.status, 2) << c.named;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+}  // namespace
