@@ -30,6 +30,8 @@ PACKAGES=(
     libfribidi-dev libharfbuzz-dev
     # art and sound pipeline, fonts; python3 runs the table generator and its test
     librsvg2-bin sox fonts-dejavu-core python3
+    # static checks (scripts/run-tidy)
+    clang-tidy
 )
 
 # Word splitting is wanted: both are lists of plain words.
