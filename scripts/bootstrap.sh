@@ -27,7 +27,7 @@ PACKAGES=(
     # replays (zlib), crash reports' backtraces; clang with libc++ checks portable random draws
     zlib1g-dev libbackward-cpp-dev libdw-dev clang-14 libc++-14-dev libc++abi-14-dev
     # bidirectional text
-    libfribidi-dev libharfbuzz-dev
+    libfribidi-dev libharfbuzz-dev libsecret-1-dev
     # art and sound pipeline, fonts; python3 runs the table generator and its test
     librsvg2-bin sox fonts-dejavu-core python3
     # static checks (scripts/run-tidy)

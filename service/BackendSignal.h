@@ -6,9 +6,12 @@
 
 namespace service {
 
+// Either a game-backend server or the backend a game runs inside itself on its data folder.
 struct BackendSignal {
     std::string url;           // game-backend's base address, e.g. http://127.0.0.1:8080
-    std::string adminKeyFile;  // the file holding the operators' credential
+    std::string adminKeyFile;  // with url: the file holding the operators' credential
+    std::string gameDataDir;   // or: the game's data folder, whose backend/ holds its store
+    bool Wanted() const { return !url.empty() || !gameDataDir.empty(); }
 };
 
 // False with the reason when the credential can't be read or the backend refuses or can't be

@@ -205,7 +205,7 @@ int AddPost(const PostArgs& a, bool hasUser) {
         std::unique_ptr<InboxStore> store = Open(a.storage);
         const Post stored = store->Add(std::move(post));
         std::cout << Printable(Describe(stored)) << std::endl;
-        if (hasUser && !a.backend.url.empty()) {
+        if (hasUser && a.backend.Wanted()) {
             std::string why;
             if (!SignalInbox(a.backend, stored.uid, stored.postId, &why)) {
                 std::cerr << "game-service: the post is stored, but the player's game was not "
@@ -297,6 +297,10 @@ int main(int argc, char** argv) {
                                                   "file holding game-backend's admin credential");
     backendUrl->needs(backendKey);
     backendKey->needs(backendUrl);
+    postCmd
+        ->add_option("--backend-data-dir", post.backend.gameDataDir,
+                     "--user: or the data folder of a game whose backend runs inside it")
+        ->excludes(backendUrl);
 
     Storage listStorage;
     CLI::App* listCmd = app.add_subcommand("list", "print every post, one JSON object a line");

@@ -66,6 +66,11 @@ public:
     virtual void AddPassword(const std::string& email, const std::string& uid,
                              const std::string& hash) = 0;
 
+    // A device's push registration token, kept for the user signed in on it (a token moves to
+    // the user that registers it last).
+    virtual void RegisterPushToken(const std::string& uid, const std::string& token) = 0;
+    virtual std::vector<std::string> PushTokensOf(const std::string& uid) = 0;
+
     // Push messages addressed to a registration token.
     virtual void AddMessage(const std::string& token, const std::string& body) = 0;
     // The waiting messages of token, oldest first, removed as they are handed over.

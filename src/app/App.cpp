@@ -25,6 +25,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PrivateFolder.h"
 #include "engine/RunSettings.h"
 #include "engine/ScriptInput.h"
 #include "engine/Trace.h"
@@ -126,6 +127,8 @@ int RunApp(const AppOptions& given) {
         script = engine::ScriptInput::Load(options.scriptPath, &error);
         if (!script) return Fail(2, error);
     }
+    // The player's data, and everything else the game writes, is the player's alone.
+    engine::UsePrivateFileMode();
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec || !std::filesystem::is_directory(options.dataDir))
@@ -142,6 +145,8 @@ int RunApp(const AppOptions& given) {
         case DataFolderLock::Result::Failed:
             return Fail(2, "cannot lock the data folder: " + error);
     }
+    // What an earlier version left readable to others is tightened once the folder is ours.
+    engine::MakePrivateFolder(options.dataDir, &error);
     engine::ScreenshotSchedule shots;
     for (const std::string& shot : options.screenshots)
         if (!shots.Parse(shot, &error)) return Fail(2, "--screenshot " + shot + ": " + error);
@@ -172,6 +177,9 @@ int RunApp(const AppOptions& given) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run with a trace
+    // Software rendering presents straight to the window (X11 shared memory), not through a
+    // second, OpenGL renderer that can itself be software.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SdlSession sdl;
     if (!sdl.Start(&error)) {
         engine::Trace::Close();

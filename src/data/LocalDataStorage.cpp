@@ -1,7 +1,9 @@
 #include "data/LocalDataStorage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "analytics/Kel_AppsFlyer.h"
@@ -12,6 +14,8 @@
 #include "data/SystemLanguage.h"
 #include "data/XEncryptionDividedNumberManager.h"
 #include "engine/Trace.h"
+#include "engine/RunSettings.h"
+#include "engine/prefs/DeviceKey.h"
 #include "engine/prefs/EncryptedPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "framework/Kel_Utils.h"
@@ -63,8 +67,18 @@ void LocalDataStorage::Initialize() {
     Close();
     Plain() = std::make_unique<engine::PrefsStore>(engine::PrefsStore::OpenInDataFolder());
     Sealed() = std::make_unique<engine::EncryptedPrefs>(engine::EncryptedPrefs::OpenInDataFolder());
-    if (!Sealed()->Initialize(Settings::Current().PrefsCipherKeys()))
+    // The device's own key seals the store; the shipped key texts only open what an earlier
+    // version sealed under them, which moves to the device key here.
+    const engine::EncryptedPrefs::KeyTexts shipped = Settings::Current().PrefsCipherKeys();
+    const std::string& dataDir = engine::RunSettings::Current().dataDir;
+    std::optional<engine::DeviceKey> device;
+    if (!dataDir.empty()) device = engine::DeviceKey::Obtain(dataDir);
+    if (device && Sealed()->Initialize(device->key)) {
+        if (std::none_of(shipped.begin(), shipped.end(), [](auto& t) { return t.empty(); }))
+            Sealed()->Reseal(shipped);
+    } else if (!Sealed()->Initialize(shipped)) {
         MnDebug::LogError("[LocalDataStorage] The encrypted store has no usable cipher keys.");
+    }
 }
 
 void LocalDataStorage::Close() {

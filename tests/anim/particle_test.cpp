@@ -40,6 +40,33 @@ TEST_F(ParticleTest, RateEmitsRateTimesTime) {
     }
 }
 
+TEST_F(ParticleTest, AbsurdRatesAndBurstsStayWithinTheCapInOneFrame) {
+    struct Case {
+        const char* name;
+        float rate;
+        ParticleBurst burst;
+    };
+    const Case cases[] = {
+        {"rate past an int", 1e30f, {}},
+        {"infinite rate", INFINITY, {}},
+        {"burst count", 0.0f, {0.0f, 2000000000}},
+        {"cycles with no time between", 0.0f, {0.0f, 1000, 2000000000, 0.0f}},
+        {"cycles too close to tell apart", 0.0f, {0.5f, 1, 2000000000, 1e-30f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* ps = MakeEmitter(c.name);
+        ps->rateOverTime = c.rate;
+        ps->maxParticles = 100000;
+        if (c.burst.count != 0) ps->bursts = {c.burst};
+        ps->duration = 1.0f;
+        ps->Play();
+        RunSeconds(1.0);
+        EXPECT_LE(ps->particleCount(), 100000);
+        EXPECT_GT(ps->particleCount(), 0);
+    }
+}
+
 TEST_F(ParticleTest, BurstsAddTheirCountAtTheirTimeAndRepeatEachLoop) {
     ParticleSystem* ps = MakeEmitter();
     ps->duration = 1.0f;

@@ -1,4 +1,6 @@
 #include "BackendFixture.h"
+#include "backend/core/Crypto.h"
+#include "sdk/backend/DeviceStore.h"
 #include "sdk/backend/IdToken.h"
 
 namespace backend_test {
@@ -227,6 +229,49 @@ TEST_F(AuthTest, PendingTasksAreCanceledWhenTheBackendGoes) {
     backend.reset();
     Frames(1);
     EXPECT_TRUE(task.IsCanceled());
+}
+
+}  // namespace
+}  // namespace backend_test
+
+namespace backend_test {
+namespace {
+
+// The device holds an access token that has expired: the next call renews it with the refresh
+// token, once, and goes through; a refresh token the server did not sign renews nothing.
+TEST_F(BackendTest, AnExpiredAccessTokenIsRenewedOnTheWay) {
+    Start();
+    const std::string uid = SignInAnonymously();
+    const std::string own = "app/users/" + uid;
+    Write(own, {{"gold", 1}});
+
+    hosted::SecretKey key{};
+    std::string error;
+    ASSERT_TRUE(hosted::LoadOrCreateKey(dir.path().string() + "/backend/server.key", &key, &error)) << error;
+    const std::int64_t past = hosted::UnixNow() - 60;
+    const std::string expired = hosted::SignPayload(
+        key, nlohmann::json{{"typ", "access"}, {"uid", uid}, {"iat", past}, {"exp", past}}.dump());
+    detail::DeviceStore device(dir.path().string() + "/backend");
+    const std::string tokensKey = "tokens/" + uid;
+    auto tokens = nlohmann::json::parse(*device.Get(tokensKey));
+    const std::string refresh = tokens["refreshToken"];
+    tokens["idToken"] = expired;
+    device.Put(tokensKey, tokens.dump());
+
+    EXPECT_EQ(ReadValue(own), nlohmann::json({{"gold", 1}}));
+    const auto renewed = nlohmann::json::parse(*device.Get(tokensKey));
+    EXPECT_NE(renewed["idToken"], expired);
+
+    hosted::SecretKey otherKey{};
+    TempDir other;
+    ASSERT_TRUE(hosted::LoadOrCreateKey(other.path().string() + "/k", &otherKey, &error)) << error;
+    tokens["refreshToken"] = hosted::SignPayload(
+        otherKey,
+        nlohmann::json{{"typ", "refresh"}, {"uid", uid}, {"iat", past}, {"exp", past + 9999}}
+            .dump());
+    device.Put(tokensKey, tokens.dump());
+    const auto refused = Await(Ref(own).GetValueAsync());
+    EXPECT_EQ(refused.Error().code, static_cast<int>(DatabaseError::PermissionDenied));
 }
 
 }  // namespace

@@ -178,3 +178,34 @@ TEST_F(BackendTest, PushTokenIsKeptAndMessagesArriveOnceWhileOnline) {
 
 }  // namespace
 }  // namespace backend_test
+
+namespace backend_test {
+namespace {
+
+// Damaged stores used to leave the app failing its start on every run; now each is reported
+// with its path, moved aside, and the backend starts afresh.
+TEST_F(BackendTest, DamagedStoresAreReportedMovedAsideAndReplaced) {
+    const std::string backendDir = dir.path().string() + "/backend";
+    std::filesystem::create_directories(backendDir);
+    for (const char* file : {"device.db", "server.db"})
+        std::ofstream(backendDir + "/" + file, std::ios::binary) << std::string(4096, '\x7f');
+
+    LogCapture log;
+    BackendOptions options;
+    options.dataDir = dir.path();
+    auto check = Await(CheckAndFixDependenciesAsync(options));
+    EXPECT_EQ(static_cast<int>(check.Result()), 0);
+    Start();
+    EXPECT_FALSE(SignInAnonymously().empty());
+    for (const char* file : {"device.db", "server.db"}) {
+        EXPECT_TRUE(log.Contains(backendDir + "/" + file + " was damaged")) << file;
+        bool movedAside = false;
+        for (const auto& e : std::filesystem::directory_iterator(backendDir))
+            movedAside = movedAside || e.path().filename().string().rfind(
+                                           std::string(file) + ".damaged-", 0) == 0;
+        EXPECT_TRUE(movedAside) << file;
+    }
+}
+
+}  // namespace
+}  // namespace backend_test

@@ -215,6 +215,16 @@ TEST_P(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     EXPECT_TRUE(s->Handle("analytics/ingest", ann["idToken"], events).ok());
     EXPECT_TRUE(s->Handle("analytics/ingest", "", {{"events", {{{"name", "first_open"}}}}}).ok());
     EXPECT_EQ(Code(s->Handle("analytics/ingest", "", {{"events", {1, 2}}})), "bad-request");
+    // A device registers its push token for its user; a message to the user reaches it once.
+    EXPECT_TRUE(s->Handle("push/register", ann["idToken"], {{"token", "device-1"}}).ok());
+    EXPECT_EQ(Code(s->Handle("push/register", "", {{"token", "device-2"}})), "unauthenticated");
+    const Reply sent =
+        s->Handle("admin/message", key, {{"uid", ann["uid"]}, {"message", {{"title", "Hello"}}}});
+    EXPECT_EQ(sent.body.value("devices", 0), 1) << sent.body.dump();
+    const Reply taken = s->Handle("push/take", "", {{"token", "device-1"}});
+    ASSERT_EQ(taken.body["messages"].size(), 1u);
+    EXPECT_TRUE(s->Handle("push/take", "", {{"token", "device-1"}}).body["messages"].empty());
+
     const Reply kept = s->Handle("admin/analytics", key, {{"limit", 2}});
     ASSERT_EQ(kept.body["events"].size(), 2u) << kept.body.dump();
     EXPECT_EQ(kept.body["events"][0]["uid"], ann["uid"]);

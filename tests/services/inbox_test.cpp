@@ -19,9 +19,9 @@
 #include "sdk/backend/Auth.h"
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
-#include "support/BackendProcess.h"
 #include "services/BackendInboxChangeSource.h"
 #include "services/InBoxManager.h"
+#include "support/BackendProcess.h"
 
 using namespace servicestest;
 using Platform::InBox;
@@ -366,9 +366,12 @@ TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
     ASSERT_TRUE(RunUntil([&] { return manager().isUserPostInBox; }));
     EXPECT_EQ(manager().userRewardCount, 1);
 
-    // The service files a new post and touches the player's branch.
-    service.AddPost({"--user", uid}, "Another");
-    backend->GetDatabase().GetReference("app/inbox/users/" + uid).SetValueAsync({{"n", 2}});
+    // The service files a new post and touches the player's branch in the game's own backend.
+    ASSERT_FALSE(service
+                     .AddPost({"--user", uid}, "Another",
+                              R"([{"type":"coin","val":"","amount":100}])",
+                              {"--backend-data-dir", dir.path()})
+                     .empty());
     ASSERT_TRUE(RunUntil([&] { return manager().userRewardCount == 2; }));
 
     inbox().SetDatabase(nullptr);

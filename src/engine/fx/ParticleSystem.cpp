@@ -21,6 +21,9 @@ namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 // Bounds the wrap-around work of a looping system handed a frame far longer than its duration.
 constexpr int kMaxCyclesPerUpdate = 64;
+// Bounds what one system emits in one step: a template with an absurd rate, burst or cycle
+// count costs at most this much work, never the process.
+constexpr int kMaxParticles = 10000;
 
 Vector2 Direction(float degrees) {
     return {std::cos(degrees * kDegToRad), std::sin(degrees * kDegToRad)};
@@ -97,7 +100,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) Spawn();
+    for (int i = 0; i < count && static_cast<int>(m_particles.size()) < maxParticles; ++i) Spawn();
 }
 
 ParticleSystem* ParticleSystem::GetChildEmitter(std::string_view nameOrPath) const {
@@ -153,12 +156,16 @@ void ParticleSystem::Spawn() {
 
 void ParticleSystem::EmitOver(float from, float to) {
     m_rateCarry += std::max(0.0f, rateOverTime) * (to - from);
+    // Not a number (an infinite rate over no time) emits nothing; more than fits is dropped.
+    if (!(m_rateCarry >= 0.0f)) m_rateCarry = 0.0f;
+    m_rateCarry = std::min(m_rateCarry, static_cast<float>(kMaxParticles));
     int count = static_cast<int>(std::floor(m_rateCarry));
     m_rateCarry -= static_cast<float>(count);
     for (const ParticleBurst& b : bursts)
-        for (int k = 0; k < std::max(1, b.cycles); ++k) {
+        for (int k = 0; k < std::clamp(b.cycles, 1, kMaxParticles) && count < kMaxParticles; ++k) {
             float at = b.time + static_cast<float>(k) * b.interval;
-            if (at >= from && at < to) count += b.count;
+            if (b.interval > 0.0f && at >= to) break;  // later cycles fall later still
+            if (at >= from && at < to) count += std::clamp(b.count, 0, kMaxParticles - count);
         }
     Emit(count);
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr unsigned char kFormat = 1;
 constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+static_assert(kKeyBytes == EncryptedPrefs::kKeyBytes);
 constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 constexpr std::size_t kHeaderBytes = 1 + kNonceBytes;
@@ -49,7 +50,7 @@ bool StartSodium() {
 
 struct EncryptedPrefs::Impl {
     PrefsStore records;
-    std::array<unsigned char, kKeyBytes> cipherKey{};
+    EncryptedPrefs::Key cipherKey{};
     bool hasKey = false;
     // Keys whose failure to open has been reported; a new value clears its entry.
     mutable std::set<std::string, std::less<>> reported;
@@ -83,11 +84,17 @@ struct EncryptedPrefs::Impl {
             ReportLocked();
             return std::nullopt;
         }
+        std::optional<std::string> plain = OpenWith(cipherKey, key);
+        if (!plain) ReportUnreadable(key);
+        return plain;
+    }
+
+    // The plain value of the record under `key` sealed with `cipher`, or nullopt.
+    std::optional<std::string> OpenWith(const EncryptedPrefs::Key& cipher,
+                                        std::string_view key) const {
         const std::optional<PrefsStore::Bytes> record = records.GetBytes(key);
-        if (!record || record->size() < kHeaderBytes + kTagBytes || (*record)[0] != kFormat) {
-            ReportUnreadable(key);
+        if (!record || record->size() < kHeaderBytes + kTagBytes || (*record)[0] != kFormat)
             return std::nullopt;
-        }
         const std::string ad = AssociatedData((*record)[0], key);
         const unsigned char* nonce = record->data() + 1;
         const unsigned char* sealed = record->data() + kHeaderBytes;
@@ -97,10 +104,9 @@ struct EncryptedPrefs::Impl {
         const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plain.data()), &plainBytes, nullptr, sealed,
             sealedBytes, reinterpret_cast<const unsigned char*>(ad.data()), ad.size(), nonce,
-            cipherKey.data());
+            cipher.data());
         if (rc != 0) {
             sodium_memzero(plain.data(), plain.size());
-            ReportUnreadable(key);
             return std::nullopt;
         }
         plain.resize(static_cast<std::size_t>(plainBytes));
@@ -146,10 +152,10 @@ EncryptedPrefs EncryptedPrefs::InMemory() {
     return EncryptedPrefs(std::make_unique<Impl>(PrefsStore::InMemory()));
 }
 
-bool EncryptedPrefs::Initialize(const KeyTexts& keyTexts) {
-    Impl& impl = *m_impl;
-    sodium_memzero(impl.cipherKey.data(), impl.cipherKey.size());
-    impl.hasKey = false;
+namespace {
+
+// The cipher key the texts give; false (reported) when a text is empty or libsodium can't start.
+bool DeriveKey(const EncryptedPrefs::KeyTexts& keyTexts, EncryptedPrefs::Key& out) {
     for (std::size_t i = 0; i < keyTexts.size(); ++i) {
         if (keyTexts[i].empty()) {
             Log::Error(
@@ -161,7 +167,6 @@ bool EncryptedPrefs::Initialize(const KeyTexts& keyTexts) {
         Log::Error(Tagged("libsodium can't start; the store stays locked"));
         return false;
     }
-
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, kKeyBytes);
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(kKeyContext.data()),
@@ -175,13 +180,60 @@ bool EncryptedPrefs::Initialize(const KeyTexts& keyTexts) {
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(text.data()),
                                   text.size());
     }
-    crypto_generichash_final(&state, impl.cipherKey.data(), impl.cipherKey.size());
+    crypto_generichash_final(&state, out.data(), out.size());
     sodium_memzero(&state, sizeof state);
+    return true;
+}
+
+}  // namespace
+
+bool EncryptedPrefs::Initialize(const KeyTexts& keyTexts) {
+    Key key{};
+    if (!DeriveKey(keyTexts, key)) {
+        // A failed change of key leaves the store locked, never under the previous key.
+        sodium_memzero(m_impl->cipherKey.data(), m_impl->cipherKey.size());
+        m_impl->hasKey = false;
+        return false;
+    }
+    const bool ok = Initialize(key);
+    sodium_memzero(key.data(), key.size());
+    return ok;
+}
+
+bool EncryptedPrefs::Initialize(const Key& key) {
+    Impl& impl = *m_impl;
+    sodium_memzero(impl.cipherKey.data(), impl.cipherKey.size());
+    impl.hasKey = false;
+    if (!StartSodium()) {
+        Log::Error(Tagged("libsodium can't start; the store stays locked"));
+        return false;
+    }
+    impl.cipherKey = key;
     impl.hasKey = true;
     impl.lockedReported = false;
     // Records that failed under the old key may open under this one.
     impl.reported.clear();
     return true;
+}
+
+std::size_t EncryptedPrefs::Reseal(const KeyTexts& previous) {
+    Impl& impl = *m_impl;
+    if (!impl.hasKey) return 0;
+    Key old{};
+    if (!DeriveKey(previous, old)) return 0;
+    std::size_t moved = 0;
+    for (const std::string& name : impl.records.Keys()) {
+        if (impl.OpenWith(impl.cipherKey, name)) continue;
+        std::optional<std::string> plain = impl.OpenWith(old, name);
+        if (!plain) continue;
+        // Each record is replaced in one durable write: an interruption leaves it readable
+        // under one key or the other, and the next call finishes the rest.
+        if (impl.records.SetBytes(name, impl.Seal(name, *plain))) ++moved;
+        sodium_memzero(plain->data(), plain->size());
+    }
+    sodium_memzero(old.data(), old.size());
+    if (moved > 0) Log::Info(Tagged("Moved " + std::to_string(moved) + " values to the device key"));
+    return moved;
 }
 
 bool EncryptedPrefs::IsInitialized() const {

@@ -7,11 +7,11 @@
 // key fails to open. A value that fails to open (tampered, truncated, written under another
 // cipher key) reads as absent and is reported once per key, naming the key only.
 //
-// The 32-byte cipher key is BLAKE2b (crypto_generichash) over a fixed context text and the
-// five key texts, each preceded by its length so no two lists of texts give the same input.
-// A password hash (Argon2) would add nothing: the key texts ship with the game as settings,
-// so they are not secrets a slow hash could protect; the cipher's job is to keep the saved
-// profile unreadable and unforgeable for anyone without them.
+// The 32-byte cipher key is either given as it is (a random key kept by the device, the
+// normal case) or BLAKE2b (crypto_generichash) over a fixed context text and the five key
+// texts, each preceded by its length so no two lists of texts give the same input. The texts
+// ship with the game as settings and are no secret: stores sealed under them are moved to the
+// device key by Reseal.
 //
 // Main thread only. A moved-from store may only be destroyed or assigned to.
 #include <array>
@@ -29,6 +29,8 @@ class EncryptedPrefs {
 public:
     static constexpr std::size_t kKeyTextCount = 5;
     using KeyTexts = std::array<std::string, kKeyTextCount>;
+    static constexpr std::size_t kKeyBytes = 32;
+    using Key = std::array<unsigned char, kKeyBytes>;
 
     // File name of the encrypted store in the data folder.
     static constexpr const char* kFileName = "prefs-encrypted.db";
@@ -47,6 +49,12 @@ public:
     // locked every key reads as absent and writes of values are refused (reported once);
     // deleting works.
     bool Initialize(const KeyTexts& keyTexts);
+    // Takes `key` itself as the cipher key (a random per-device key, see DeviceKey).
+    bool Initialize(const Key& key);
+    // Seals again under the current key every record that opens only under the key `previous`
+    // gives (a store written before the current key existed); records that neither opens stay
+    // as they are. Safe to repeat after an interruption. Returns the number of records moved.
+    std::size_t Reseal(const KeyTexts& previous);
     bool IsInitialized() const;
 
     // The decrypted value, or `defaultValue` when there is none that opens.
