@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/service/ServiceProcess.h"
+#include "../tests/support/GameService.h"
 
 namespace crowd {
 
@@ -214,11 +214,11 @@ inline void Deployments(benchmark::internal::Benchmark* b) {
 
 // scripts/run-cluster with `instances` instances of each server, from the build folder of
 // `binary`; the lines it printed up to "ready" (none when it did not get there).
-inline std::unique_ptr<servicetest::Child> StartCluster(int instances, const std::string& binary,
+inline std::unique_ptr<test_support::Child> StartCluster(int instances, const std::string& binary,
                                                         std::vector<std::string>* lines) {
     std::string buildDir = std::filesystem::path(binary).parent_path();
     ::setenv("BUILD_DIR", buildDir.c_str(), 1);
-    auto cluster = std::make_unique<servicetest::Child>(
+    auto cluster = std::make_unique<test_support::Child>(
         std::vector<std::string>{std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster", "--no-build",
                                  "--instances", std::to_string(instances)},
         "/bin/bash");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/TempDir.h"
 #include "PlayerCrowd.h"
 #include "server/HttpServer.h"
 
@@ -68,8 +69,8 @@ Call Pick(PlayerState& p, std::mt19937& rng) {
 }
 
 // game-backend on a free loopback port, its data in `dir`; port 0 when it did not start.
-int StartDirect(const std::string& dir, std::unique_ptr<servicetest::Child>* child) {
-    *child = std::make_unique<servicetest::Child>(
+int StartDirect(const std::string& dir, std::unique_ptr<test_support::Child>* child) {
+    *child = std::make_unique<test_support::Child>(
         std::vector<std::string>{"--listen", "127.0.0.1:0", "--data-dir", dir, "--rules",
                                  std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json"},
         GAME_BACKEND_BINARY);
@@ -83,11 +84,11 @@ void BM_BackendPlayers(benchmark::State& state) {
     const bool viaNginx = state.range(1) != 0;
     httpserver::RaiseOpenFileLimit();  // a socket per client
 
-    servicetest::TempDir data;
-    std::unique_ptr<servicetest::Child> server;
+    test_support::TempDir data;
+    std::unique_ptr<test_support::Child> server;
     int port = 0;
     if (!viaNginx) {
-        port = StartDirect(data.Path(), &server);
+        port = StartDirect(data.path().string(), &server);
     } else {
         std::vector<std::string> lines;
         server = StartCluster(instances, GAME_BACKEND_BINARY, &lines);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "PlayerCrowd.h"
+#include "../tests/support/GameService.h"
+#include "../tests/support/TempDir.h"
 #include "server/HttpServer.h"
 
 namespace {
@@ -40,7 +42,7 @@ bool Seed(Deployment& d, const std::vector<std::string>& where) {
         args.insert(args.end(), where.begin(), where.end());
         args.insert(args.end(), audience.begin(), audience.end());
         args.insert(args.end(), {"--title", "Bench", "--items", R"([{"type":"coin","amount":5}])"});
-        auto r = servicetest::RunCommand(args);
+        auto r = test_support::RunCommand(args);
         return r.status == 0 ? nlohmann::json::parse(r.out).value("postId", "") : "";
     };
     for (int i = 0; i < kAllPosts; ++i) d.allPosts.push_back(add({"--all"}));
@@ -91,12 +93,12 @@ void BM_Players(benchmark::State& state) {
     httpserver::RaiseOpenFileLimit();  // a socket per client
 
     Deployment d;
-    servicetest::TempDir data;
-    std::unique_ptr<servicetest::Service> direct;
-    std::unique_ptr<servicetest::Child> cluster;
+    test_support::TempDir data;
+    std::unique_ptr<test_support::GameService> direct;
+    std::unique_ptr<test_support::Child> cluster;
     if (!viaNginx) {
-        if (!Seed(d, {"--data-dir", data.Path()})) return state.SkipWithError("seeding failed");
-        direct = std::make_unique<servicetest::Service>(std::vector<std::string>{"--data-dir", data.Path()});
+        if (!Seed(d, {"--data-dir", data.path()})) return state.SkipWithError("seeding failed");
+        direct = std::make_unique<test_support::GameService>(std::vector<std::string>{"--data-dir", data.path()});
         d.port = direct->Port();
     } else {
         std::vector<std::string> lines;

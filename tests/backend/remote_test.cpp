@@ -26,7 +26,7 @@ protected:
     std::unique_ptr<BackendProcess> StartServer(const std::string& listen = "127.0.0.1:0") {
         std::vector<std::string> extra;
         if (!database.empty()) extra = {"--database", database};
-        return std::make_unique<BackendProcess>(serverDir.path, listen, extra);
+        return std::make_unique<BackendProcess>(serverDir.path(), listen, extra);
     }
     void TearDown() override {
         deviceA.reset();
@@ -34,9 +34,9 @@ protected:
         engine.reset();
     }
 
-    std::unique_ptr<Backend> Device(const ScopedTempDir& dir, const std::string& url) {
+    std::unique_ptr<Backend> Device(const TempDir& dir, const std::string& url) {
         BackendOptions options;
-        options.dataDir = dir.path;
+        options.dataDir = dir.path();
         options.serverUrl = url;
         options.reachable = true;
         std::string error;
@@ -68,7 +68,7 @@ protected:
     // The server's tree and analytics, read from its folder as an operator would.
     json Hosted(const std::string& op, const json& body) {
         hosted::ServiceOptions options;
-        options.dataDir = serverDir.path;
+        options.dataDir = serverDir.path();
         options.database = database;
         std::string error;
         auto service = hosted::Service::Open(options, &error);
@@ -77,7 +77,7 @@ protected:
     }
 
     std::string database;
-    ScopedTempDir serverDir, dirA, dirB;
+    TempDir serverDir, dirA, dirB;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<BackendProcess> server;
     std::unique_ptr<Backend> deviceA, deviceB;
@@ -199,8 +199,8 @@ TEST_P(RemoteTest, AUserTheServerDoesNotKnowIsReplacedAtTheNextSignIn) {
     const std::string stale = first.Result()->UserId();
     deviceA.reset();
 
-    ScopedTempDir otherDir;
-    BackendProcess other(otherDir.path);
+    TempDir otherDir;
+    BackendProcess other(otherDir.path());
     ASSERT_TRUE(other.Started());
     deviceA = Device(dirA, other.Url());
     const auto again = Await(deviceA->GetAuth().SignInAnonymouslyAsync());

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "service/InboxStore.h"
-#include "service/ServiceProcess.h"
+#include "support/GameService.h"
 #include "support/PostgresServer.h"
+#include "support/TempDir.h"
 
 using service::Audience;
 using service::ConsumeResult;
@@ -49,9 +50,9 @@ protected:
         store = Open();
     }
     // Another instance over the same storage, as a second process would open it.
-    std::unique_ptr<InboxStore> Open() { return service::OpenInboxStore(dir.Path(), url); }
+    std::unique_ptr<InboxStore> Open() { return service::OpenInboxStore(dir.path(), url); }
 
-    servicetest::TempDir dir;
+    test_support::TempDir dir;
     std::string url;
     std::unique_ptr<InboxStore> store;
 };
@@ -238,15 +239,15 @@ TEST(PostgresStore, AConnectionTheServerDroppedIsReplaced) {
 }
 
 TEST(SqliteStore, ADamagedDatabaseIsMovedAsideAndReported) {
-    servicetest::TempDir dir;
+    test_support::TempDir dir;
     std::string path = dir / "inbox.db";
     std::ofstream(path) << std::string(8192, 'x');
     static std::string warned;
     warned.clear();
-    auto store = service::OpenInboxStore(dir.Path(), "", [](const std::string& w) { warned = w; });
+    auto store = service::OpenInboxStore(dir.path(), "", [](const std::string& w) { warned = w; });
     EXPECT_NE(warned.find(path), std::string::npos) << warned;
     std::vector<std::filesystem::path> aside;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().rfind("inbox.db.damaged-", 0) == 0) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(warned.find(aside[0].string()), std::string::npos) << warned;

@@ -22,7 +22,7 @@ namespace {
 TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
     TempDir serverDir, gameDir;
     test_support::BackendProcess backend(
-        serverDir.Path(), "127.0.0.1:0",
+        serverDir.path(), "127.0.0.1:0",
         {"--config-seed", std::string(GAME_SOURCE_DIR) + "/assets/config/app-config.json"});
     ASSERT_TRUE(backend.Started());
     GameService service;
@@ -36,12 +36,12 @@ TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
     script.push_back({{"t", 7.5}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
     Tap(script, 12.5, 0.5, 0.667);
     Tap(script, 90.0, 0.5, 0.865);
-    const std::string scriptPath = gameDir.Path() + "/script.json";
+    const std::string scriptPath = gameDir.path().string() + "/script.json";
     std::ofstream(scriptPath) << script.dump();
-    const std::string tracePath = gameDir.Path() + "/trace.jsonl";
+    const std::string tracePath = gameDir.path().string() + "/trace.jsonl";
 
     const pid_t game =
-        SpawnGame({"--headless", "--frames", "6000", "--data-dir", gameDir.Path() + "/data",
+        SpawnGame({"--headless", "--frames", "6000", "--data-dir", gameDir.path().string() + "/data",
                    "--script", scriptPath, "--trace", tracePath, "--backend-url", backend.Url(),
                    "--service-url", service.Url()});
     ASSERT_GT(game, 0);
@@ -64,7 +64,7 @@ TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
     const std::string postId =
         service.AddPost({"--user", uid}, "Gift", R"([{"type":"coin","val":"","amount":5}])",
                         {"--backend-url", backend.Url(), "--backend-admin-key-file",
-                         serverDir.Path() + "/admin.key"});
+                         serverDir.path().string() + "/admin.key"});
     ::kill(game, SIGCONT);
     ASSERT_FALSE(postId.empty());
     int status = 0;

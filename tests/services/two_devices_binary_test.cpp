@@ -54,19 +54,19 @@ protected:
             "--config-seed", std::string(GAME_SOURCE_DIR) + "/assets/config/app-config.json"};
         if (!database.empty()) extra.insert(extra.end(), {"--database", database});
         server =
-            std::make_unique<test_support::BackendProcess>(serverDir.Path(), "127.0.0.1:0", extra);
+            std::make_unique<test_support::BackendProcess>(serverDir.path(), "127.0.0.1:0", extra);
         ASSERT_TRUE(server->Started());
         // The sign-in provider's key, shared by the server and both devices' stand-ins.
         for (const char* device : {"/a", "/b"}) {
-            std::filesystem::create_directories(devices.Path() + device + "/backend");
-            std::filesystem::copy_file(serverDir.Path() + "/identity.key",
-                                       devices.Path() + device + "/backend/identity.key");
+            std::filesystem::create_directories(devices.path().string() + device + "/backend");
+            std::filesystem::copy_file(serverDir.path().string() + "/identity.key",
+                                       devices.path().string() + device + "/backend/identity.key");
         }
     }
 
     // Runs the game on a device folder to its end; its trace.
     std::vector<json> RunDevice(const std::string& device, const json& script, int frames) {
-        const std::string dir = devices.Path() + device;
+        const std::string dir = devices.path().string() + device;
         std::ofstream(dir + "/script.json") << script.dump();
         const pid_t pid = SpawnGame(
             {"--headless", "--frames", std::to_string(frames), "--data-dir", dir, "--script",
@@ -81,7 +81,7 @@ protected:
 
     json Profile(const std::string& uid) {
         hosted::ServiceOptions options;
-        options.dataDir = serverDir.Path();
+        options.dataDir = serverDir.path();
         options.database = database;
         std::string error;
         auto store = hosted::Service::Open(options, &error);
@@ -144,7 +144,7 @@ TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
     // B, now the player's device too, listens to the profile while A plays another level.
     engine::Engine engine;
     sdk::backend::BackendOptions options;
-    options.dataDir = devices.Path() + "/b";
+    options.dataDir = devices.path().string() + "/b";
     options.serverUrl = server->Url();
     options.reachable = true;
     auto listenerB = sdk::backend::Backend::Create(options);
@@ -164,7 +164,7 @@ TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
     again.push_back({{"t", 7.5}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
     Tap(again, 12.5, 0.5, 0.667);  // "No thanks"
     Tap(again, 20.0, 0.5, 0.865);  // "Tap to continue"
-    const std::string dirA = devices.Path() + "/a";
+    const std::string dirA = devices.path().string() + "/a";
     std::ofstream(dirA + "/again.json") << again.dump();
     const pid_t playing = SpawnGame({"--headless", "--frames", "1500", "--data-dir", dirA,
                                      "--script", dirA + "/again.json", "--trace",
