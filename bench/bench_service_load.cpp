@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/service/ServiceProcess.h"
+#include "../tests/support/GameService.h"
+#include "../tests/support/TempDir.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ struct Deployment {
     Deployment() {
         const char* items = R"([{"type":"coin","amount":50}])";
         auto add = [&](std::vector<std::string> audience) {
-            std::vector<std::string> args = {"post", "--data-dir", data.Path()};
+            std::vector<std::string> args = {"post", "--data-dir", data.path()};
             args.insert(args.end(), audience.begin(), audience.end());
             args.insert(args.end(), {"--title", "Bench", "--items", items});
-            auto r = servicetest::RunCommand(args);
+            auto r = test_support::RunCommand(args);
             return r.status == 0 ? nlohmann::json::parse(r.out).value("postId", "") : "";
         };
         for (int i = 0; i < kAllPosts; ++i) allPosts.push_back(add({"--all"}));
@@ -64,15 +65,15 @@ struct Deployment {
         for (const auto& ids : {allPosts, userPosts})
             for (const std::string& id : ids)
                 if (id.empty()) return;
-        service = std::make_unique<servicetest::Service>(
-            std::vector<std::string>{"--data-dir", data.Path()});
+        service = std::make_unique<test_support::GameService>(
+            std::vector<std::string>{"--data-dir", data.path()});
     }
     int Port() const { return service ? service->Port() : 0; }
 
-    servicetest::TempDir data;
+    test_support::TempDir data;
     std::vector<std::string> allPosts;
     std::vector<std::string> userPosts;  // player p's are at p * kUserPostsPerPlayer + i
-    std::unique_ptr<servicetest::Service> service;
+    std::unique_ptr<test_support::GameService> service;
 };
 
 Deployment& Shared() {

@@ -26,6 +26,8 @@ CREATE TABLE IF NOT EXISTS backend_passwords(email TEXT PRIMARY KEY, uid TEXT NO
 CREATE TABLE IF NOT EXISTS backend_messages(id BIGSERIAL PRIMARY KEY, token TEXT NOT NULL,
     body TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS backend_messages_token ON backend_messages(token, id);
+CREATE TABLE IF NOT EXISTS backend_push_tokens(token TEXT PRIMARY KEY, uid TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS backend_push_tokens_uid ON backend_push_tokens(uid);
 CREATE TABLE IF NOT EXISTS backend_analytics(id BIGSERIAL PRIMARY KEY,
     received_at BIGINT NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS backend_changes(id INT PRIMARY KEY, version BIGINT NOT NULL);
@@ -232,6 +234,21 @@ std::optional<Store::Password> PostgresStore::FindPassword(const std::string& em
 void PostgresStore::AddPassword(const std::string& email, const std::string& uid,
                                 const std::string& hash) {
     Query("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
+}
+
+void PostgresStore::RegisterPushToken(const std::string& uid, const std::string& token) {
+    Query(
+        "INSERT INTO backend_push_tokens(token, uid) VALUES($1, $2) "
+        "ON CONFLICT(token) DO UPDATE SET uid = excluded.uid",
+        {token, uid});
+}
+
+std::vector<std::string> PostgresStore::PushTokensOf(const std::string& uid) {
+    std::vector<std::string> tokens;
+    for (const auto& row :
+         Query("SELECT token FROM backend_push_tokens WHERE uid = $1 ORDER BY token", {uid}))
+        tokens.push_back(row[0]);
+    return tokens;
 }
 
 void PostgresStore::AddMessage(const std::string& token, const std::string& body) {

@@ -30,6 +30,9 @@ ServerStore::ServerStore(const std::string& dir) : m_db(dir + "/" + kFileName), 
         " hash TEXT NOT NULL) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " token TEXT NOT NULL, body TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS push_tokens(token TEXT PRIMARY KEY, uid TEXT NOT NULL)"
+        " WITHOUT ROWID;"
+        "CREATE INDEX IF NOT EXISTS push_tokens_uid ON push_tokens(uid);"
         "CREATE TABLE IF NOT EXISTS analytics(id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " received_at INTEGER NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);");
 }
@@ -143,8 +146,24 @@ nlohmann::json ServerStore::AnalyticsLines(std::int64_t limit) {
 }
 
 bool ServerStore::IsIntact() {
-    auto s = m_db.Prepare("PRAGMA quick_check");
-    return s.Step() && s.Text(0) == "ok";
+    return hosted::IsIntact(m_db);
+}
+
+void ServerStore::RegisterPushToken(const std::string& uid, const std::string& token) {
+    m_db.Prepare(
+            "INSERT INTO push_tokens(token, uid) VALUES(?1, ?2)"
+            " ON CONFLICT(token) DO UPDATE SET uid = excluded.uid")
+        .Bind(1, token)
+        .Bind(2, uid)
+        .Run();
+}
+
+std::vector<std::string> ServerStore::PushTokensOf(const std::string& uid) {
+    std::vector<std::string> tokens;
+    auto s = m_db.Prepare("SELECT token FROM push_tokens WHERE uid = ?1 ORDER BY token");
+    s.Bind(1, uid);
+    while (s.Step()) tokens.push_back(s.Text(0));
+    return tokens;
 }
 
 void ServerStore::AddMessage(const std::string& token, const std::string& body) {

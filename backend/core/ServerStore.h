@@ -37,11 +37,15 @@ public:
     std::optional<Password> FindPassword(const std::string& email) override;
     void AddPassword(const std::string& email, const std::string& uid,
                      const std::string& hash) override;
+    void RegisterPushToken(const std::string& uid, const std::string& token) override;
+    std::vector<std::string> PushTokensOf(const std::string& uid) override;
     void AddMessage(const std::string& token, const std::string& body) override;
     std::vector<std::string> TakeMessages(const std::string& token) override;
     void AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) override;
     nlohmann::json AnalyticsLines(std::int64_t limit) override;
     std::int64_t ChangeVersion() override;
+    std::optional<AccountRecord> FindAccountByEmail(const std::string& email) override;
+    std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) override;
 
 private:
     Connection m_db;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/core/ConsoleQueries.h"
 #include "backend/core/PostgresStore.h"
 #include "backend/core/ProviderToken.h"
 #include "backend/core/ServerStore.h"
@@ -104,35 +105,10 @@ bool LoadOrCreateTextSecret(const std::string& path, std::string* out, std::stri
     return true;
 }
 
-// The store, or a fresh one after moving a damaged file aside (reported in *notice).
 std::unique_ptr<ServerStore> OpenStore(const std::string& dir, std::string* notice,
                                        std::string* error) {
-    const std::string path = dir + "/" + ServerStore::kFileName;
     try {
-        auto store = std::make_unique<ServerStore>(dir);
-        if (store->IsIntact()) return store;
-    } catch (const SqliteError& e) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            *error = e.what();
-            return nullptr;
-        }
-    }
-    const std::string aside = path + ".damaged-" + std::to_string(UnixNow());
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-        *error = "the store " + path + " is damaged and cannot be moved aside: " + ec.message();
-        return nullptr;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::rename(path + suffix, aside + suffix, ec);
-        ec.clear();
-    }
-    *notice = "[Backend] the store " + path + " was damaged; it was moved to " + aside +
-              " and a new one started";
-    try {
-        return std::make_unique<ServerStore>(dir);
+        return OpenRepairing<ServerStore>(dir, ServerStore::kFileName, notice);
     } catch (const SqliteError& e) {
         *error = e.what();
         return nullptr;
@@ -246,14 +222,53 @@ std::int64_t Service::ChangeVersion() {
 Reply Service::Handle(const std::string& op, const std::string& bearer,
                       const nlohmann::json& body) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
+    const std::string provider = Text(body, "provider");
+    if (op == "auth/signIn" && provider == kPasswordProvider) return SignInWithPassword(body);
+    // The deliberately slow password hash is made before the lock, so it holds up no one else.
+    std::optional<std::string> hash;
+    if (op == "auth/signUp" || (op == "auth/link" && provider == kPasswordProvider)) {
+        const std::string password = Text(body, "password");
+        if (password.size() >= kMinimumPasswordLength && password.size() <= kMaximumPasswordLength)
+            hash = HashPassword(password);
+    }
+    return RunLocked([&] {
+        m_preparedHash = std::move(hash);
+        return Dispatch(op, bearer, body);
+    });
+}
+
+Reply Service::RunLocked(const std::function<Reply()>& work) {
     std::lock_guard lock(m_mutex);
     try {
-        return Dispatch(op, bearer, body);
+        return work();
     } catch (const StoreError& e) {
         return ErrorReply(500, wire::kStorage, e.what());
     } catch (const nlohmann::json::exception& e) {
         return ErrorReply(400, wire::kBadRequest, e.what());
     }
+}
+
+Reply Service::SignInWithPassword(const nlohmann::json& body) {
+    const std::string email = NormalizeEmail(Text(body, "email"));
+    if (!IsValidEmail(email))
+        return ErrorReply(400, wire::kInvalidEmail, "The email address is badly formatted");
+    std::optional<Store::Password> stored;
+    const Reply found = RunLocked([&] {
+        stored = m_store->FindPassword(email);
+        return Reply{};
+    });
+    if (!found.ok()) return found;
+    if (!stored)
+        return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
+    // Checked outside the lock: as slow as the hash that made it.
+    if (!PasswordMatches(stored->hash, Text(body, "password")))
+        return ErrorReply(401, wire::kWrongPassword, "The password is invalid");
+    return RunLocked([&] {
+        const auto account = m_store->FindAccount(stored->uid);
+        if (!account)
+            return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
+        return Session(*account);
+    });
 }
 
 Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) {
@@ -270,6 +285,7 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
     if (op.rfind("admin/", 0) == 0) {
         if (!IsAdmin(bearer))
             return ErrorReply(401, wire::kUnauthenticated, "An admin credential is required");
+        if (auto console = ConsoleQuery(*m_store, op, body)) return *console;
         if (op == "admin/get") return DbGet({}, body, true);
         if (op == "admin/write") return DbWrite({}, body, true);
         if (op == "admin/message") return PushSend(body);
@@ -287,8 +303,8 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
         const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
         return AnalyticsIngest(uid.value_or(""), body);
     }
-    const bool known =
-        op == "auth/link" || op == "auth/account" || op == "db/get" || op == "db/write";
+    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
+                       op == "db/write" || op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
     const auto uid = UidOf(bearer, &failure);
@@ -296,6 +312,12 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
     if (op == "auth/link") return AuthLink(*uid, body);
     if (op == "auth/account") return AuthAccount(*uid);
     if (op == "db/get") return DbGet(*uid, body, false);
+    if (op == "push/register") {
+        const std::string token = Text(body, "token");
+        if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
+        m_store->RegisterPushToken(*uid, token);
+        return Reply{};
+    }
     return DbWrite(*uid, body, false);
 }
 
@@ -360,7 +382,7 @@ Reply Service::AuthSignUp(const nlohmann::json& body) {
     if (m_store->FindPassword(email))
         return ErrorReply(409, wire::kEmailInUse,
                           "The email address is already in use by another account");
-    const auto hash = HashPassword(password);
+    const auto& hash = m_preparedHash;
     if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
     const auto t = m_store->Begin();
     // Another process may have taken the address while the hash was computed.
@@ -375,20 +397,6 @@ Reply Service::AuthSignUp(const nlohmann::json& body) {
 
 Reply Service::AuthSignIn(const nlohmann::json& body) {
     const std::string provider = Text(body, "provider");
-    if (provider == kPasswordProvider) {
-        const std::string email = NormalizeEmail(Text(body, "email"));
-        if (!IsValidEmail(email))
-            return ErrorReply(400, wire::kInvalidEmail, "The email address is badly formatted");
-        const auto stored = m_store->FindPassword(email);
-        if (!stored)
-            return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
-        if (!PasswordMatches(stored->hash, Text(body, "password")))
-            return ErrorReply(401, wire::kWrongPassword, "The password is invalid");
-        const auto account = m_store->FindAccount(stored->uid);
-        if (!account)
-            return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
-        return Session(*account);
-    }
     if (provider == kIdTokenIssuer) {
         std::string reason;
         const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
@@ -436,7 +444,7 @@ Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
         const std::string email = NormalizeEmail(Text(body, "email"));
         const std::string password = Text(body, "password");
         if (auto bad = CheckNewCredential(email, password)) return *bad;
-        const auto hash = HashPassword(password);
+        const auto& hash = m_preparedHash;
         if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
         const auto t = m_store->Begin();
         if (m_store->FindPassword(email))
@@ -523,12 +531,21 @@ Reply Service::PushTake(const nlohmann::json& body) {
 }
 
 Reply Service::PushSend(const nlohmann::json& body) {
-    const std::string token = Text(body, "token");
+    // To one device by its token, or to every device a user registered.
+    const std::string uid = Text(body, "uid");
+    std::vector<std::string> tokens;
+    if (uid.empty())
+        tokens.push_back(Text(body, "token"));
+    else
+        tokens = m_store->PushTokensOf(uid);
     const auto message = body.find("message");
-    if (token.empty() || message == body.end() || !message->is_object())
-        return ErrorReply(400, wire::kBadRequest, "A registration token and a message are needed");
-    m_store->AddMessage(token, message->dump());
-    return Reply{};
+    if ((uid.empty() && tokens[0].empty()) || message == body.end() || !message->is_object())
+        return ErrorReply(400, wire::kBadRequest,
+                          "A registration token (or a uid) and a message are needed");
+    for (const std::string& token : tokens) m_store->AddMessage(token, message->dump());
+    Reply r;
+    r.body = {{"devices", tokens.size()}};
+    return r;
 }
 
 Reply Service::AnalyticsIngest(const std::string& uid, const nlohmann::json& body) {

@@ -9,6 +9,7 @@
 //     {"error": {"code": "<wire code>", "message": "<text>"}}
 // and changes nothing. Operations, bodies and codes are listed in the README of backend/.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -69,6 +70,9 @@ public:
 private:
     Service() = default;
     Reply Dispatch(const std::string& op, const std::string& bearer, const nlohmann::json& body);
+    // Runs work under the lock; a store or JSON failure becomes its error answer.
+    Reply RunLocked(const std::function<Reply()>& work);
+    Reply SignInWithPassword(const nlohmann::json& body);
     Reply Session(const AccountRecord& account);
     std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
     bool IsAdmin(const std::string& bearer) const;
@@ -86,6 +90,7 @@ private:
     Reply AnalyticsIngest(const std::string& uid, const nlohmann::json& body);
 
     std::mutex m_mutex;
+    std::optional<std::string> m_preparedHash;  // of the request under way; made before the lock
     std::unique_ptr<Store> m_store;
     std::optional<Rules> m_rules;
     SecretKey m_serverKey{};

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace hosted {
 
 namespace {
@@ -40,6 +43,12 @@ bool Statement::Step() {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     Fail(m_db, "step");
+}
+
+Statement& Statement::Reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    return *this;
 }
 
 std::string Statement::Text(int column) const {
@@ -112,6 +121,34 @@ SqliteTransaction::~SqliteTransaction() {
 void SqliteTransaction::Commit() {
     m_connection.Exec("COMMIT");
     m_done = true;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool IsIntact(Connection& db) {
+    auto s = db.Prepare("PRAGMA quick_check");
+    return s.Step() && s.Text(0) == "ok";
+}
+
+std::string MoveAside(const std::string& path, std::string* error) {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string aside = path + ".damaged-" + std::to_string(now);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        *error = "cannot move it aside: " + ec.message();
+        return {};
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::rename(path + suffix, aside + suffix, ec);
+        ec.clear();
+    }
+    return aside;
 }
 
 }  // namespace hosted

@@ -3,6 +3,7 @@
 // with bound parameters; SQL text is always a constant of this library, never built from input.
 // Failures throw SqliteError; the public API catches it and answers a failed task instead.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,8 @@ public:
         while (Step()) {
         }
     }
+    // Makes the statement ready to be bound and run again.
+    Statement& Reset();
 
     std::string Text(int column) const;
     std::optional<std::string> OptionalText(int column) const;
@@ -80,5 +83,35 @@ private:
     Connection& m_connection;
     bool m_done = false;
 };
+
+bool FileExists(const std::string& path);
+
+// SQLite's quick check of the open database: false when the file is damaged.
+bool IsIntact(Connection& db);
+
+// Moves a database file (with its -wal and -shm) aside as <path>.damaged-<unix time>; the new
+// path, or empty with the reason in *error.
+std::string MoveAside(const std::string& path, std::string* error);
+
+// Opens a store made from its folder (T(dir), with IsIntact()) whose file is dir/fileName. A file
+// that is damaged, or no database at all, is moved aside, reported in *notice with both paths,
+// and a new store made in its place. Throws SqliteError when no store can be opened.
+template <class T>
+std::unique_ptr<T> OpenRepairing(const std::string& dir, const std::string& fileName,
+                                 std::string* notice) {
+    const std::string path = dir + "/" + fileName;
+    try {
+        auto store = std::make_unique<T>(dir);
+        if (store->IsIntact()) return store;
+    } catch (const SqliteError&) {
+        if (!FileExists(path)) throw;
+    }
+    std::string error;
+    const std::string aside = MoveAside(path, &error);
+    if (aside.empty()) throw SqliteError("[Backend] " + path + " is damaged: " + error);
+    *notice =
+        "[Backend] " + path + " was damaged; it was moved to " + aside + " and a new one started";
+    return std::make_unique<T>(dir);
+}
 
 }  // namespace hosted

@@ -66,6 +66,11 @@ public:
     virtual void AddPassword(const std::string& email, const std::string& uid,
                              const std::string& hash) = 0;
 
+    // A device's push registration token, kept for the user signed in on it (a token moves to
+    // the user that registers it last).
+    virtual void RegisterPushToken(const std::string& uid, const std::string& token) = 0;
+    virtual std::vector<std::string> PushTokensOf(const std::string& uid) = 0;
+
     // Push messages addressed to a registration token.
     virtual void AddMessage(const std::string& token, const std::string& body) = 0;
     // The waiting messages of token, oldest first, removed as they are handed over.
@@ -80,6 +85,18 @@ public:
     // Moves whenever the tree or the waiting messages change, through this store object or
     // another one (another server) on the same data.
     virtual std::int64_t ChangeVersion() = 0;
+
+    // The operators' console's queries (bodies in ConsoleQueries.cpp).
+    // The account with this (lower-case) e-mail, of any sign-in method.
+    virtual std::optional<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
+    struct AnalyticsRow {
+        std::int64_t id = 0;  // grows with every line stored
+        std::int64_t receivedAt = 0;
+        std::string uid;
+        std::string line;
+    };
+    // At most `limit` lines stored after the one numbered `afterId`, in the order stored.
+    virtual std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) = 0;
 };
 
 }  // namespace hosted

@@ -90,7 +90,7 @@ std::string AdMob::LoadBannerAd(const std::string& adUnitId, sdk::ads::AdSize si
         OnBannerLeftApplication.Emit(AdMobArgs{adUnitId, {}});
     });
     view->LoadAd(createAdRequest());
-    const std::string id = adUnitId + std::to_string(mCount);
+    std::string id = adUnitId + std::to_string(mCount);
     mBannerViews[id] = std::move(view);
     ++mCount;
     return id;

@@ -177,6 +177,9 @@ int RunApp(const AppOptions& given) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run with a trace
+    // Software rendering presents straight to the window (X11 shared memory), not through a
+    // second, OpenGL renderer that can itself be software.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SdlSession sdl;
     if (!sdl.Start(&error)) {
         engine::Trace::Close();

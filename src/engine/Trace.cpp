@@ -32,6 +32,8 @@ void Keep(const std::string& text) {
     const std::size_t slot = r.next % r.count;
     char* at = r.slots.data() + slot * Recent::kSlot;
     std::size_t n = text.size();
+    // A slot is a line ended by '\n', not a C string.
+    // NOLINTBEGIN(bugprone-not-null-terminated-result)
     if (n > Recent::kSlot - 1) {
         static constexpr char kCut[] = "\xE2\x80\xA6";  // …
         n = Recent::kSlot - 1 - (sizeof kCut - 1);
@@ -41,6 +43,7 @@ void Keep(const std::string& text) {
     } else {
         std::memcpy(at, text.data(), n);
     }
+    // NOLINTEND(bugprone-not-null-terminated-result)
     at[n] = '\n';
     r.lengths[slot] = n + 1;
     ++r.next;
@@ -111,6 +114,7 @@ void Trace::Emit(std::string_view kind, const nlohmann::ordered_json& fields) {
     const double seconds =
         g_start ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *g_start).count()
                 : Time::unscaledTime();
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the seconds are never negative.
     line["t"] = static_cast<double>(static_cast<long long>(seconds * 1e6 + 0.5)) / 1e6;
     line["frame"] = Time::frameCount();
     line["kind"] = kind;

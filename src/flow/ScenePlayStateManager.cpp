@@ -137,6 +137,8 @@ bool ScenePlayStateManager::CanTouchStartPlay() const {
         _stateManager ? _stateManager->currentFSMBase() : nullptr;
     if (auto* lobby = dynamic_cast<const ScenePlayStateLobby*>(state.get()))
         return lobby->CanTouchStartPlay();
+    if (auto* ready = dynamic_cast<const ScenePlayStateReadyToNextLevel*>(state.get()))
+        return ready->CanTouchStartPlay();
     return true;
 }
 

@@ -93,8 +93,8 @@ public:
     // An interface element is under the screen point, as the forwarding object sees it.
     // The start area does not count: it is the play field.
     bool IsPointerOverUIObject(engine::Vector2 screenPosition) const;
-    // Whether the current state lets a touch on the start area start play (the lobby's touch
-    // rule; every other state lets it).
+    // Whether the current state lets a touch on the start area start play (the touch rule of
+    // the lobby or of the ready next level; every other state lets it).
     bool CanTouchStartPlay() const;
 
     // Helpers of the states.

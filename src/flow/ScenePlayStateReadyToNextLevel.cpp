@@ -141,9 +141,12 @@ void ScenePlayStateReadyToNextLevel::ScenePlayStateReadyToNextLevel_OnUpdate(flo
             return;
         }
     }
-    if (engine::Input::GetMouseButton(kPrimaryButton) && IsGateCompleted() && waited &&
-        !IsShopOrOptionShowing())
+    if (engine::Input::GetMouseButton(kPrimaryButton) && CanTouchStartPlay())
         flow->SetState(ScenePlayState::ScenePlayStatePlay);
+}
+
+bool ScenePlayStateReadyToNextLevel::CanTouchStartPlay() const {
+    return IsGateCompleted() && nextStateTimer >= kTouchDelay && !IsShopOrOptionShowing();
 }
 
 engine::Routine ScenePlayStateReadyToNextLevel::ScenePlayStateReadyToNextLevel_ExitState() {

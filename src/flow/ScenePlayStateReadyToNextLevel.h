@@ -28,6 +28,9 @@ public:
     // One completion of the gate; the third places the cannon and shows the start area and the
     // top bar.
     void AllChangeCompleted();
+    // A touch may start the level: the gate is complete, 0.2 s have passed since, and neither a
+    // shop nor the options are open.
+    bool CanTouchStartPlay() const;
 
     // The candidates of a random switch: `owned` without `current` when more than one is owned,
     // shuffled; the first entry is the choice (none when nothing is owned).

@@ -22,6 +22,7 @@ protected:
     IObserver() = default;
     // A copy is a different observer with its own registrations.
     IObserver(const IObserver&) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it copies nothing, so self is safe.
     IObserver& operator=(const IObserver&) { return *this; }
 
 private:

@@ -30,10 +30,12 @@ void MnFSMBase::Reset() {
 void MnFSMBase::StartOnHost(const SequenceHandler& handler) {
     engine::Routine routine = handler();
     if (routine.Empty()) return;
-    // Named sets the kind in place; a handler that named its sequence keeps that name.
-    if (routine.Name().empty()) std::move(routine).Named(std::string(handler.Name()));
+    // A handler that named its sequence keeps that name.
+    engine::Routine named = routine.Name().empty()
+                                ? std::move(routine).Named(std::string(handler.Name()))
+                                : std::move(routine);
     _startedSequences = true;
-    SystemComponent::Instance()->OnStartRoutine(std::move(routine), {},
+    SystemComponent::Instance()->OnStartRoutine(std::move(named), {},
                                                 SystemRoutineOwner{this, nullptr});
 }
 

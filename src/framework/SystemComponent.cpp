@@ -5,7 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
-void SystemRoutine::OnDestroy_() {
+void SystemRoutine::DestroyHolder() {
     if (gameObject()) GetScene().Destroy(gameObject());
 }
 
@@ -19,7 +19,7 @@ void SystemComponent::Kel_OnUpdate(float /*deltaTime*/) {
         SystemRoutine* holder = ref.Get();
         if (!holder) return true;
         if (holder->RunningRoutines() > 0) return false;
-        holder->OnDestroy_();
+        holder->DestroyHolder();
         return true;
     });
 }
@@ -48,7 +48,7 @@ void SystemComponent::OnStartRoutine(engine::Routine routine, std::vector<std::a
         auto it = std::find(systemRoutines.rbegin(), systemRoutines.rend(),
                             engine::Ref<SystemRoutine>(holder));
         if (it != systemRoutines.rend()) systemRoutines.erase(std::next(it).base());
-        holder->OnDestroy_();
+        holder->DestroyHolder();
     }
 }
 
@@ -71,7 +71,7 @@ void SystemComponent::OnStopRoutine(std::string_view kind) {
     for (auto& ref : matching)
         if (SystemRoutine* holder = ref.Get()) {
             holder->StopAllRoutines();
-            holder->OnDestroy_();
+            holder->DestroyHolder();
         }
 }
 
@@ -89,6 +89,6 @@ void SystemComponent::OnStopRoutinesOf(const engine::Object* requester) {
     for (auto& ref : matching)
         if (SystemRoutine* holder = ref.Get()) {
             holder->StopAllRoutines();
-            holder->OnDestroy_();
+            holder->DestroyHolder();
         }
 }

@@ -12,7 +12,7 @@ class SystemRoutine : public MnExtention {
 public:
     // Destroys the holder's own object (at the end of the frame; its routines end then, or
     // at once if they were stopped first).
-    void OnDestroy_();
+    void DestroyHolder();
 
 private:
     friend class SystemComponent;

@@ -34,6 +34,7 @@
 #include "flow/ScenePlayStateManager.h"
 #include "screens/UIHooks.h"
 #include "screens/UIPause.h"
+#include "support/TempDir.h"
 
 namespace ads_test {
 
@@ -109,9 +110,6 @@ inline std::vector<std::string> AttributionEvents(
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ads-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
         m_savedRun = engine::RunSettings::Current();
         engine::RunSettings run;
         run.headless = true;
@@ -159,8 +157,6 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
         engine::RunSettings::Set(m_savedRun);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     void SetOffline(bool offline) {
@@ -212,7 +208,8 @@ protected:
         return n;
     }
 
-    std::string dataDir;
+    test_support::TempDir dataFolder{"ads"};
+    std::string dataDir = dataFolder.path();
     std::unique_ptr<engine::Engine> engine;
     std::vector<nlohmann::ordered_json> trace;
     std::vector<std::string> log;

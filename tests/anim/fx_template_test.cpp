@@ -170,9 +170,9 @@ TEST_F(FxTemplateTest, MalformedPropertiesAreRefusedWithAReason) {
     const Case cases[] = {
         {"ParticleSystem", R"({"startSize": "big"})", "'startSize' must be a number or [min, max]"},
         {"ParticleSystem", R"({"duration": 0})", "'duration' must be positive"},
-        {"ParticleSystem", R"({"startColor": "#12"})", "'startColor'"},
+        {"ParticleSystem", R"({"startColor": "#12"})", "\"startColor\" must be"},
         {"ParticleSystem", R"({"shape": {"type": "star"}})", "shape.type"},
-        {"ParticleSystem", R"({"bursts": [{"count": 1.5}]})", "'count' must be an integer"},
+        {"ParticleSystem", R"({"bursts": [{"count": 1.5}]})", "\"count\" must be a whole number"},
         {"ParticleSystem", R"({"simulationSpace": "screen"})", "simulationSpace"},
         {"ParticleSystem", R"({"colorOverLifetime": [[0, 1, 1]]})", "colorOverLifetime"},
         {"Animation", R"({"clips": [{"length": 1}]})", "needs a 'name'"},
@@ -183,6 +183,9 @@ TEST_F(FxTemplateTest, MalformedPropertiesAreRefusedWithAReason) {
         {"Animation",
          R"({"clips": [{"name": "A", "curves": [{"property": "position", "keys": [[0, 1]]}]}]})",
          "2 value(s)"},
+        {"Animation",
+         R"({"clips": [{"name": "A", "curves": [{"property": "color", "keys": [[0, "FF0000"]]}]}]})",
+         "bad colour in key"},
         {"Animation", R"({"clip": "Missing", "clips": []})", "default clip 'Missing'"},
         {"Animator", R"({"states": [{"name": "S", "clip": "Nope"}]})", "names no clip 'Nope'"},
         {"Animator",
@@ -191,6 +194,8 @@ TEST_F(FxTemplateTest, MalformedPropertiesAreRefusedWithAReason) {
         {"Animator", R"({"states": [{"name": "S"}], "transitions": [{"to": "T"}]})",
          "unknown state 'T'"},
         {"Animator", R"({"parameters": {"isOpen": 1}})", "parameter 'isOpen'"},
+        {"Animator", R"({"states": [{"name": "S"}], "transitions": [{"to": "S", "atEnd": 1}]})",
+         "[Animator] \"atEnd\" must be true or false"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.props);

@@ -12,23 +12,6 @@
 
 namespace gametest {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "game-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& text) const {
-    std::filesystem::path p = m_path / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-}
-
 pid_t StartGame(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                 const std::map<std::string, std::string>& env) {
     return StartProgram(GAME_BINARY, args, workDir, env);

@@ -7,23 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace gametest {
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-    // Writes `text` to a file in the folder; returns its path.
-    std::string Write(const std::string& name, const std::string& text) const;
-
-private:
-    std::filesystem::path m_path;
-};
+using test_support::TempDir;
 
 struct GameResult {
     bool exited = false;  // false: ended by a signal

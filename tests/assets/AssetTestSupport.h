@@ -17,33 +17,13 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace assets_test {
 
 namespace fs = std::filesystem;
 
-// A folder of its own under the system temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        m_path = fs::temp_directory_path() /
-                 ("asset_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return m_path; }
-    std::string File(const std::string& relative) const { return (m_path / relative).string(); }
-
-private:
-    fs::path m_path;
-};
+using test_support::TempDir;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());

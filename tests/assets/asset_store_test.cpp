@@ -48,15 +48,15 @@ class AssetStoreTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        WriteFile(dir.File("manifest.json"), kManifest);
-        WriteFile(dir.File("TableDatas/t_ball.json"), kTable);
-        WriteFile(dir.File("Prefabs/UI/Panel.json"), R"({"name": "Panel", "children": [{}]})");
-        WriteFile(dir.File("raw/notes"), "plain words");
-        WritePng(dir.File("Textures/ball_s_1.png"), 4, 2, 0xFF3366CCu);
-        WriteFile(dir.File("Sound/BGM1.wav"), WavBytes(800));
+        WriteFile((dir / "manifest.json").string(), kManifest);
+        WriteFile((dir / "TableDatas/t_ball.json").string(), kTable);
+        WriteFile((dir / "Prefabs/UI/Panel.json").string(), R"({"name": "Panel", "children": [{}]})");
+        WriteFile((dir / "raw/notes").string(), "plain words");
+        WritePng((dir / "Textures/ball_s_1.png").string(), 4, 2, 0xFF3366CCu);
+        WriteFile((dir / "Sound/BGM1.wav").string(), WavBytes(800));
         if (HaveDejaVu()) {
             fs::create_directories(dir.path() / "fonts");
-            fs::copy_file(kDejaVu, dir.File("fonts/face.ttf"));
+            fs::copy_file(kDejaVu, (dir / "fonts/face.ttf").string());
         }
         ASSERT_TRUE(store().SetRoot(dir.path().string()));
     }
@@ -168,7 +168,7 @@ TEST_F(AssetStoreTest, LoadsShareOneDecodeAndLaterLoadsAnswerFromTheCache) {
     EXPECT_TRUE(store().IsCached("Textures/ball_s_1"));
 
     // With the file gone only the cache can answer; still never inside the call.
-    fs::remove(dir.File("Textures/ball_s_1.png"));
+    fs::remove((dir / "Textures/ball_s_1.png").string());
     auto again = Ask("Textures/ball_s_1");
     engine->RunSimulatedFrame();
     ASSERT_EQ(again->answers, 1);
@@ -206,7 +206,7 @@ TEST_F(AssetStoreTest, MalformedFilesReportOnceNamingTheFileAndCountAsNotFound) 
          "neither Vorbis nor Opus"},
         {"Font/bogus", "Font/bogus.ttf", "not a font at all", "cannot open font"},
     };
-    for (const Case& c : cases) WriteFile(dir.File(c.file), c.bytes);
+    for (const Case& c : cases) WriteFile((dir / c.file).string(), c.bytes);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -216,7 +216,7 @@ TEST_F(AssetStoreTest, MalformedFilesReportOnceNamingTheFileAndCountAsNotFound) 
         EXPECT_EQ(r.error, "not found");
         auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].find("[AssetStore] " + c.key + " (" + dir.File(c.file) + "): "), 0u)
+        EXPECT_EQ(errors[0].find("[AssetStore] " + c.key + " (" + (dir / c.file).string() + "): "), 0u)
             << errors[0];
         EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
         EXPECT_EQ(errors[0].find('\n'), std::string::npos);
@@ -241,7 +241,7 @@ TEST_F(AssetStoreTest, MalformedManifestReportsOnceAndFindsNothing) {
         {R"({"folders": [{"prefix": "T/", "dir": "T", "kind": "image", "ext": ".png"}]})",
          "\"ext\""},
     };
-    const std::string manifest = dir.File("manifest.json");
+    const std::string manifest = (dir / "manifest.json").string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         WriteFile(manifest, c.text);
@@ -285,7 +285,7 @@ TEST_F(AssetStoreTest, SynchronousLookupsAnswerAtOnceAndShareTheCache) {
 
 TEST_F(AssetStoreTest, EngineShutdownWithLoadsInFlightDropsTheirAnswers) {
     for (int i = 0; i < 16; ++i)
-        WritePng(dir.File("Textures/big_" + std::to_string(i) + ".png"), 512, 512, 0xFF000000u + i);
+        WritePng((dir / ("Textures/big_" + std::to_string(i) + ".png")).string(), 512, 512, 0xFF000000u + i);
     auto answered = std::make_shared<int>(0);
     auto count = [answered](const AssetResult&) { ++*answered; };
     for (int i = 0; i < 16; ++i) store().Load("Textures/big_" + std::to_string(i), count);

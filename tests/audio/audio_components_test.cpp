@@ -13,6 +13,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSource.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -23,7 +24,6 @@ class AudioComponentsTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        root = fs::temp_directory_path() / ("audio_components_" + std::to_string(::getpid()));
         fs::create_directories(root / "Sound");
         std::ofstream(root / "manifest.json")
             << R"({"folders": [{"prefix": "Sound/", "dir": "Sound", "kind": "sound", "ext": [".wav"]}]})";
@@ -37,14 +37,14 @@ protected:
     void TearDown() override {
         AudioTest::TearDown();
         AssetStore::Instance().SetRoot(AssetStore::DefaultRoot());
-        fs::remove_all(root);
     }
     AudioSource* Make(GameObject* owner, const nlohmann::json& properties, std::string* error) {
         return static_cast<AudioSource*>(
             ComponentRegistry::Create("AudioSource", *owner, properties, error));
     }
 
-    fs::path root;
+    test_support::TempDir folder{"audio-components"};
+    const fs::path& root = folder.path();
 };
 
 TEST_F(AudioComponentsTest, TemplateFieldsConfigureTheSource) {

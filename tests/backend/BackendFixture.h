@@ -21,28 +21,14 @@
 #include "sdk/backend/Database.h"
 #include "sdk/backend/Messaging.h"
 #include "support/StoreKinds.h"
+#include "support/TempDir.h"
 
 namespace backend_test {
 
 using namespace sdk::backend;
 using test_support::StoreKind;
 
-class ScopedTempDir {
-public:
-    ScopedTempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "backend-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ScopedTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    ScopedTempDir(const ScopedTempDir&) = delete;
-    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-    std::string path;
-};
+using test_support::TempDir;
 
 // The app's rules file, whose paths these tests use.
 inline std::string RulesPath() {
@@ -70,7 +56,7 @@ protected:
     Backend& Start(bool reachable = true, std::string configSeed = {}) {
         backend.reset();
         BackendOptions options;
-        options.dataDir = dir.path;
+        options.dataDir = dir.path();
         options.reachable = reachable;
         options.configSeedPath = std::move(configSeed);
         options.rulesPath = RulesPath();
@@ -83,7 +69,7 @@ protected:
     Auth& auth() { return backend->GetAuth(); }
     Database& db() { return backend->GetDatabase(); }
     DatabaseReference Ref(const std::string& path) { return db().GetReference(path); }
-    std::unique_ptr<Admin> OpenAdmin() { return Admin::Open(dir.path); }
+    std::unique_ptr<Admin> OpenAdmin() { return Admin::Open(dir.path()); }
 
     void Frames(int n) { engine->RunFrames(n); }
 
@@ -113,7 +99,7 @@ protected:
         EXPECT_TRUE(task.IsCompletedSuccessfully()) << path << ": " << task.Error().message;
     }
 
-    ScopedTempDir dir;
+    TempDir dir;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<Backend> backend;
 };

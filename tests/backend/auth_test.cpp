@@ -1,4 +1,6 @@
 #include "BackendFixture.h"
+#include "backend/core/Crypto.h"
+#include "sdk/backend/DeviceStore.h"
 #include "sdk/backend/IdToken.h"
 
 namespace backend_test {
@@ -23,7 +25,7 @@ protected:
     }
     Credential Token(const std::string& sub, const std::string& email = "",
                      std::int64_t ttl = 600) {
-        return IdentityAuthProvider::GetCredential(IssueIdToken(dir.path, sub, email, ttl));
+        return IdentityAuthProvider::GetCredential(IssueIdToken(dir.path(), sub, email, ttl));
     }
     template <class T>
     int ErrorOf(const Task<T>& task) {
@@ -101,10 +103,10 @@ TEST_F(AuthTest, EmailAccountsKeepOnlyAHashAndTellFailuresApart) {
 
     Start();  // close the databases so every byte is in the files
     for (const char* file : {"server.db", "server.db-wal", "device.db", "device.db-wal"}) {
-        const std::string bytes = ReadFile(dir.path + "/backend/" + file);
+        const std::string bytes = ReadFile(dir.path().string() + "/backend/" + file);
         EXPECT_EQ(bytes.find(password), std::string::npos) << file;
     }
-    EXPECT_NE(ReadFile(dir.path + "/backend/server.db").find("$argon2id$"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path().string() + "/backend/server.db").find("$argon2id$"), std::string::npos);
 
     auth().SignOut();
     struct Case {
@@ -188,7 +190,7 @@ TEST_F(AuthTest, BadCredentialsNoUserAndNoNetworkAreFailures) {
               static_cast<int>(AuthError::NoSignedInUser));
 
     const std::string uid = SignInAnonymously();
-    std::string tampered = IssueIdToken(dir.path, "acct-a", "", 600);
+    std::string tampered = IssueIdToken(dir.path(), "acct-a", "", 600);
     tampered[3] = tampered[3] == 'x' ? 'y' : 'x';
     for (const Credential& bad :
          {Token("acct-a", "", -1), IdentityAuthProvider::GetCredential(tampered),
@@ -227,6 +229,49 @@ TEST_F(AuthTest, PendingTasksAreCanceledWhenTheBackendGoes) {
     backend.reset();
     Frames(1);
     EXPECT_TRUE(task.IsCanceled());
+}
+
+}  // namespace
+}  // namespace backend_test
+
+namespace backend_test {
+namespace {
+
+// The device holds an access token that has expired: the next call renews it with the refresh
+// token, once, and goes through; a refresh token the server did not sign renews nothing.
+TEST_F(BackendTest, AnExpiredAccessTokenIsRenewedOnTheWay) {
+    Start();
+    const std::string uid = SignInAnonymously();
+    const std::string own = "app/users/" + uid;
+    Write(own, {{"gold", 1}});
+
+    hosted::SecretKey key{};
+    std::string error;
+    ASSERT_TRUE(hosted::LoadOrCreateKey(dir.path().string() + "/backend/server.key", &key, &error)) << error;
+    const std::int64_t past = hosted::UnixNow() - 60;
+    const std::string expired = hosted::SignPayload(
+        key, nlohmann::json{{"typ", "access"}, {"uid", uid}, {"iat", past}, {"exp", past}}.dump());
+    detail::DeviceStore device(dir.path().string() + "/backend");
+    const std::string tokensKey = "tokens/" + uid;
+    auto tokens = nlohmann::json::parse(*device.Get(tokensKey));
+    const std::string refresh = tokens["refreshToken"];
+    tokens["idToken"] = expired;
+    device.Put(tokensKey, tokens.dump());
+
+    EXPECT_EQ(ReadValue(own), nlohmann::json({{"gold", 1}}));
+    const auto renewed = nlohmann::json::parse(*device.Get(tokensKey));
+    EXPECT_NE(renewed["idToken"], expired);
+
+    hosted::SecretKey otherKey{};
+    TempDir other;
+    ASSERT_TRUE(hosted::LoadOrCreateKey(other.path().string() + "/k", &otherKey, &error)) << error;
+    tokens["refreshToken"] = hosted::SignPayload(
+        otherKey,
+        nlohmann::json{{"typ", "refresh"}, {"uid", uid}, {"iat", past}, {"exp", past + 9999}}
+            .dump());
+    device.Put(tokensKey, tokens.dump());
+    const auto refused = Await(Ref(own).GetValueAsync());
+    EXPECT_EQ(refused.Error().code, static_cast<int>(DatabaseError::PermissionDenied));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ private:
 
 TEST_F(BackendTest, DependencyCheckAnswersTheChosenStatusInALaterFrame) {
     auto check = [&](BackendOptions options) {
-        if (options.dataDir.empty()) options.dataDir = dir.path;
+        if (options.dataDir.empty()) options.dataDir = dir.path();
         auto task = CheckAndFixDependenciesAsync(options);
         EXPECT_FALSE(task.IsCompleted());
         Await(task);
@@ -58,7 +58,7 @@ TEST_F(BackendTest, DependencyCheckAnswersTheChosenStatusInALaterFrame) {
         EXPECT_TRUE(log.Contains(kDependencyStatusVariable));
     }
     // A data folder that can't hold the backend's storage: other failure.
-    const std::string file = dir.path + "/not-a-folder";
+    const std::string file = dir.path().string() + "/not-a-folder";
     std::ofstream(file) << "x";
     BackendOptions broken;
     broken.dataDir = file;
@@ -66,7 +66,7 @@ TEST_F(BackendTest, DependencyCheckAnswersTheChosenStatusInALaterFrame) {
 }
 
 TEST_F(BackendTest, ConfigurationIsSeededOnlyWhenAbsent) {
-    const std::string seed = dir.path + "/app-config.json";
+    const std::string seed = dir.path().string() + "/app-config.json";
     std::ofstream(seed) << R"({"configIndex": 0, "advertisement": {"testA": {"rate": 50}}})";
     Start(true, seed);
     const json seeded = {{"configIndex", 0}, {"advertisement", {{"testA", {{"rate", 50}}}}}};
@@ -124,7 +124,7 @@ TEST_F(BackendTest, AnalyticsEventsAreDurableLinesAndTraced) {
     backend->GetAnalytics().LogEvent("not_recorded");
 
     std::vector<nlohmann::ordered_json> lines;
-    std::istringstream file(ReadFile(dir.path + "/backend/analytics.jsonl"));
+    std::istringstream file(ReadFile(dir.path().string() + "/backend/analytics.jsonl"));
     for (std::string line; std::getline(file, line);)
         lines.push_back(nlohmann::ordered_json::parse(line));
     ASSERT_EQ(lines.size(), 5u);
@@ -174,6 +174,37 @@ TEST_F(BackendTest, PushTokenIsKeptAndMessagesArriveOnceWhileOnline) {
     backend->SetNetworkReachable(true);
     Frames(2);
     EXPECT_EQ(received.size(), 2u);
+}
+
+}  // namespace
+}  // namespace backend_test
+
+namespace backend_test {
+namespace {
+
+// Damaged stores used to leave the app failing its start on every run; now each is reported
+// with its path, moved aside, and the backend starts afresh.
+TEST_F(BackendTest, DamagedStoresAreReportedMovedAsideAndReplaced) {
+    const std::string backendDir = dir.path().string() + "/backend";
+    std::filesystem::create_directories(backendDir);
+    for (const char* file : {"device.db", "server.db"})
+        std::ofstream(backendDir + "/" + file, std::ios::binary) << std::string(4096, '\x7f');
+
+    LogCapture log;
+    BackendOptions options;
+    options.dataDir = dir.path();
+    auto check = Await(CheckAndFixDependenciesAsync(options));
+    EXPECT_EQ(static_cast<int>(check.Result()), 0);
+    Start();
+    EXPECT_FALSE(SignInAnonymously().empty());
+    for (const char* file : {"device.db", "server.db"}) {
+        EXPECT_TRUE(log.Contains(backendDir + "/" + file + " was damaged")) << file;
+        bool movedAside = false;
+        for (const auto& e : std::filesystem::directory_iterator(backendDir))
+            movedAside = movedAside || e.path().filename().string().rfind(
+                                           std::string(file) + ".damaged-", 0) == 0;
+        EXPECT_TRUE(movedAside) << file;
+    }
 }
 
 }  // namespace

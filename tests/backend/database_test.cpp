@@ -264,7 +264,7 @@ TEST_F(BackendTest, OfflineWriteSurvivesTheProcessBeingKilled) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         BackendOptions options;
-        options.dataDir = dir.path;
+        options.dataDir = dir.path();
         options.reachable = false;
         auto offline = Backend::Create(options);
         if (!offline) ::_exit(1);

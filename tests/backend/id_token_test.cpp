@@ -25,12 +25,12 @@ std::string SignWithFolderKey(const std::string& dataDir, const std::string& pay
 }
 
 TEST(IdToken, IssuedTokenVerifiesWithItsClaimsAndAPrivateKeyFile) {
-    ScopedTempDir dir;
-    const std::string token = IssueIdToken(dir.path, "acct-1", "ann@example.com", 3600);
+    TempDir dir;
+    const std::string token = IssueIdToken(dir.path(), "acct-1", "ann@example.com", 3600);
     ASSERT_FALSE(token.empty());
 
     std::string error;
-    const auto claims = VerifyIdToken(dir.path, token, &error);
+    const auto claims = VerifyIdToken(dir.path(), token, &error);
     ASSERT_TRUE(claims) << error;
     EXPECT_EQ(claims->iss, "identity-standin");
     EXPECT_EQ(claims->sub, "acct-1");
@@ -43,17 +43,17 @@ TEST(IdToken, IssuedTokenVerifiesWithItsClaimsAndAPrivateKeyFile) {
     EXPECT_EQ(payload->rfind("{\"iss\":\"identity-standin\",\"sub\":\"acct-1\",\"email\":", 0), 0u);
 
     struct stat st {};
-    ASSERT_EQ(::stat((dir.path + "/backend/identity.key").c_str(), &st), 0);
+    ASSERT_EQ(::stat((dir.path().string() + "/backend/identity.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
     // The key is made once: a second token verifies with the first key.
-    EXPECT_TRUE(VerifyIdToken(dir.path, IssueIdToken(dir.path, "acct-2", "", 60), nullptr));
+    EXPECT_TRUE(VerifyIdToken(dir.path(), IssueIdToken(dir.path(), "acct-2", "", 60), nullptr));
 }
 
 TEST(IdToken, ForgedExpiredAndMalformedTokensAreRejected) {
-    ScopedTempDir dir;
-    ScopedTempDir otherDir;
-    const std::string good = IssueIdToken(dir.path, "acct-1", "ann@example.com", 3600);
+    TempDir dir;
+    TempDir otherDir;
+    const std::string good = IssueIdToken(dir.path(), "acct-1", "ann@example.com", 3600);
     const std::string body = good.substr(0, good.find('.'));
     const std::string mac = good.substr(good.find('.') + 1);
     const std::int64_t now = detail::UnixNow();
@@ -77,11 +77,11 @@ TEST(IdToken, ForgedExpiredAndMalformedTokensAreRejected) {
         {"payload edited", flipped + "." + mac, "bad signature"},
         {"mac edited", body + "." + flippedMac, "bad signature"},
         {"payload swapped", otherPayload + "." + mac, "bad signature"},
-        {"key of another folder", IssueIdToken(otherDir.path, "acct-1", "", 3600), "bad signature"},
-        {"expired", IssueIdToken(dir.path, "acct-1", "", -1), "expired"},
-        {"other issuer", SignWithFolderKey(dir.path, payload("someone-else", now + 3600)),
+        {"key of another folder", IssueIdToken(otherDir.path(), "acct-1", "", 3600), "bad signature"},
+        {"expired", IssueIdToken(dir.path(), "acct-1", "", -1), "expired"},
+        {"other issuer", SignWithFolderKey(dir.path(), payload("someone-else", now + 3600)),
          "issuer"},
-        {"payload not JSON", SignWithFolderKey(dir.path, "not json"), "malformed"},
+        {"payload not JSON", SignWithFolderKey(dir.path(), "not json"), "malformed"},
         {"no dot", body, "malformed"},
         {"two dots", good + ".x", "malformed"},
         {"empty", "", "malformed"},
@@ -89,22 +89,22 @@ TEST(IdToken, ForgedExpiredAndMalformedTokensAreRejected) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(VerifyIdToken(dir.path, c.token, &error)) << c.name;
+        EXPECT_FALSE(VerifyIdToken(dir.path(), c.token, &error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
 }
 
 TEST(IdToken, DamagedKeyFileIsReportedNotReplaced) {
-    ScopedTempDir dir;
-    const std::string token = IssueIdToken(dir.path, "acct-1", "", 3600);
+    TempDir dir;
+    const std::string token = IssueIdToken(dir.path(), "acct-1", "", 3600);
     {
-        std::ofstream out(dir.path + "/backend/identity.key", std::ios::binary | std::ios::trunc);
+        std::ofstream out(dir.path().string() + "/backend/identity.key", std::ios::binary | std::ios::trunc);
         out << "short";
     }
     std::string error;
-    EXPECT_FALSE(VerifyIdToken(dir.path, token, &error));
+    EXPECT_FALSE(VerifyIdToken(dir.path(), token, &error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
-    EXPECT_EQ(ReadFile(dir.path + "/backend/identity.key"), "short");
+    EXPECT_EQ(ReadFile(dir.path().string() + "/backend/identity.key"), "short");
 }
 
 }  // namespace

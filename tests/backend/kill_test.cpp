@@ -27,8 +27,8 @@ TEST_P(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
     DATABASE_FOR(GetParam(), database);
     std::vector<std::string> extra;
     if (!database.empty()) extra = {"--database", database};
-    ScopedTempDir dir;
-    auto server = std::make_unique<BackendProcess>(dir.path, "127.0.0.1:0", extra);
+    TempDir dir;
+    auto server = std::make_unique<BackendProcess>(dir.path(), "127.0.0.1:0", extra);
     ASSERT_TRUE(server->Started());
     const std::string url = server->Url();
     const std::string port = url.substr(url.rfind(':') + 1);
@@ -73,7 +73,7 @@ TEST_P(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
         const int before = acked.load();
         while (acked.load() < before + 1 + kill % 3) std::this_thread::yield();
         server->Kill(SIGKILL);
-        server = std::make_unique<BackendProcess>(dir.path, "127.0.0.1:" + port, extra);
+        server = std::make_unique<BackendProcess>(dir.path(), "127.0.0.1:" + port, extra);
         ASSERT_TRUE(server->Started()) << "restart " << kill;
     }
     stop = true;
@@ -81,7 +81,7 @@ TEST_P(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
     server.reset();
 
     hosted::ServiceOptions options;
-    options.dataDir = dir.path;
+    options.dataDir = dir.path();
     options.database = database;
     std::string error;
     auto store = hosted::Service::Open(options, &error);

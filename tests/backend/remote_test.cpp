@@ -1,5 +1,7 @@
 // The backend client against the real game-backend: two data folders stand for two devices of
 // one player, and the server is stopped and killed under them.
+#include <httplib.h>
+
 #include <filesystem>
 
 #include "BackendFixture.h"
@@ -24,7 +26,7 @@ protected:
     std::unique_ptr<BackendProcess> StartServer(const std::string& listen = "127.0.0.1:0") {
         std::vector<std::string> extra;
         if (!database.empty()) extra = {"--database", database};
-        return std::make_unique<BackendProcess>(serverDir.path, listen, extra);
+        return std::make_unique<BackendProcess>(serverDir.path(), listen, extra);
     }
     void TearDown() override {
         deviceA.reset();
@@ -32,9 +34,9 @@ protected:
         engine.reset();
     }
 
-    std::unique_ptr<Backend> Device(const ScopedTempDir& dir, const std::string& url) {
+    std::unique_ptr<Backend> Device(const TempDir& dir, const std::string& url) {
         BackendOptions options;
-        options.dataDir = dir.path;
+        options.dataDir = dir.path();
         options.serverUrl = url;
         options.reachable = true;
         std::string error;
@@ -66,7 +68,7 @@ protected:
     // The server's tree and analytics, read from its folder as an operator would.
     json Hosted(const std::string& op, const json& body) {
         hosted::ServiceOptions options;
-        options.dataDir = serverDir.path;
+        options.dataDir = serverDir.path();
         options.database = database;
         std::string error;
         auto service = hosted::Service::Open(options, &error);
@@ -75,7 +77,7 @@ protected:
     }
 
     std::string database;
-    ScopedTempDir serverDir, dirA, dirB;
+    TempDir serverDir, dirA, dirB;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<BackendProcess> server;
     std::unique_ptr<Backend> deviceA, deviceB;
@@ -118,6 +120,18 @@ TEST_P(RemoteTest, TwoDevicesOfOnePlayerShareTheProfileAndHearEachOthersSaves) {
     ASSERT_TRUE(RunUntil([&] {
         return heard.back() == json({{"level", 4}});
     })) << heard.back().dump();
+
+    // Both devices registered their push tokens for the player: a message to the player
+    // reaches each of them.
+    std::vector<std::string> messages;
+    for (Backend* device : {deviceA.get(), deviceB.get()})
+        device->GetMessaging().AddMessageReceivedListener(
+            [&](const Message& m) { messages.push_back(m.body); });
+    EXPECT_EQ(
+        Hosted("admin/message", {{"uid", uid}, {"message", {{"notification", {{"body", "gift"}}}}}})
+            .value("devices", 0),
+        2);
+    EXPECT_TRUE(RunUntil([&] { return messages.size() == 2; })) << messages.size();
 
     // The analytics left device A for the server, under the player's id.
     ASSERT_TRUE(
@@ -174,6 +188,57 @@ TEST_P(RemoteTest, ChangesThroughOneServerReachListenersOfAnother) {
         [&](const ValueChange& change) { heard = change.snapshot.Value(); });
     deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 7}});
     EXPECT_TRUE(RunUntil([&] { return heard == json({{"level", 7}}); })) << heard.dump();
+}
+
+// A device whose saved user the server does not know (another server, its data gone) signs in
+// as a new user instead of going on with one no request would be accepted for.
+TEST_P(RemoteTest, AUserTheServerDoesNotKnowIsReplacedAtTheNextSignIn) {
+    deviceA = Device(dirA, server->Url());
+    const auto first = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(first.IsCompletedSuccessfully()) << first.Error().message;
+    const std::string stale = first.Result()->UserId();
+    deviceA.reset();
+
+    TempDir otherDir;
+    BackendProcess other(otherDir.path());
+    ASSERT_TRUE(other.Started());
+    deviceA = Device(dirA, other.Url());
+    const auto again = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(again.IsCompletedSuccessfully()) << again.Error().message;
+    EXPECT_NE(again.Result()->UserId(), stale);
+    EXPECT_TRUE(Await(deviceA->GetDatabase()
+                          .GetReference("app/users/" + again.Result()->UserId())
+                          .SetValueAsync({{"level", 1}}))
+                    .IsCompletedSuccessfully());
+}
+
+// What the server refuses before its handler (too large, not JSON, no such route) is answered
+// in its JSON error form like every other refusal.
+TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonError) {
+    const std::string url = server->Url();
+    httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string body;
+        const char* type;
+        int status;
+    };
+    const Case cases[] = {
+        {"oversized", "/v1/auth/anonymous", std::string(2 << 20, ' '), "application/json", 413},
+        {"not JSON", "/v1/auth/anonymous", "{oops", "application/json", 400},
+        {"a form", "/v1/auth/anonymous", "a=b", "application/x-www-form-urlencoded", 415},
+        {"unknown operation", "/v1/no/such", "{}", "application/json", 404},
+    };
+    for (const Case& c : cases) {
+        const auto r = client.Post(c.path.c_str(), c.body, c.type);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->status, c.status) << c.name;
+        const json body = json::parse(r->body, nullptr, false);
+        EXPECT_TRUE(body.is_object() && body.contains("error") && body["error"].contains("code"))
+            << c.name << ": " << r->body;
+    }
+    EXPECT_TRUE(Hosted("admin/get", {{"path", "app/users"}})["value"].is_null());
 }
 
 INSTANTIATE_FOR_BOTH_STORES(RemoteTest);

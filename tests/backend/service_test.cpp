@@ -29,7 +29,7 @@ protected:
     void SetUp() override { DATABASE_FOR(GetParam(), database); }
     // A service on the test's store (another database when `other`), as another process opens it.
     std::unique_ptr<Service> Open(ServiceOptions options = {}, bool other = false) {
-        if (options.dataDir.empty()) options.dataDir = dir.path + "/server";
+        if (options.dataDir.empty()) options.dataDir = dir.path().string() + "/server";
         if (options.rulesPath.empty()) options.rulesPath = GameRules();
         options.database = database;
         if (other && GetParam() == StoreKind::Postgres)
@@ -48,7 +48,7 @@ protected:
     static std::string Code(const Reply& r) {
         return r.body.contains("error") ? r.body["error"].value("code", "") : "";
     }
-    ScopedTempDir dir;
+    TempDir dir;
     std::string database;
 };
 
@@ -111,13 +111,13 @@ TEST_P(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused)
     ASSERT_TRUE(s->Handle("db/write", ann["idToken"], {{"path", annPath}, {"value", 1}}).ok());
 
     ServiceOptions other;
-    other.dataDir = dir.path + "/other";
+    other.dataDir = dir.path().string() + "/other";
     auto elsewhere = Open(other, true);
     const json stranger = SignUp(*elsewhere);
 
     ServiceOptions shortLived;
     shortLived.accessTokenSeconds = -1;
-    shortLived.dataDir = dir.path + "/server";
+    shortLived.dataDir = dir.path().string() + "/server";
     const json expired = SignUp(*Open(shortLived));
 
     struct Case {
@@ -180,8 +180,8 @@ TEST_P(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
 }
 
 TEST(SqliteStore, ADamagedStoreIsReportedMovedAsideAndReplaced) {
-    ScopedTempDir dir;
-    const std::string data = dir.path + "/server";
+    TempDir dir;
+    const std::string data = dir.path().string() + "/server";
     std::filesystem::create_directories(data);
     std::ofstream(data + "/server.db", std::ios::binary) << std::string(8192, 'x');
 
@@ -202,7 +202,7 @@ TEST(SqliteStore, ADamagedStoreIsReportedMovedAsideAndReplaced) {
 
 TEST_P(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     auto s = Open();
-    const std::string keyFile = dir.path + "/server/admin.key";
+    const std::string keyFile = dir.path().string() + "/server/admin.key";
     EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::ifstream in(keyFile);
@@ -215,6 +215,16 @@ TEST_P(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     EXPECT_TRUE(s->Handle("analytics/ingest", ann["idToken"], events).ok());
     EXPECT_TRUE(s->Handle("analytics/ingest", "", {{"events", {{{"name", "first_open"}}}}}).ok());
     EXPECT_EQ(Code(s->Handle("analytics/ingest", "", {{"events", {1, 2}}})), "bad-request");
+    // A device registers its push token for its user; a message to the user reaches it once.
+    EXPECT_TRUE(s->Handle("push/register", ann["idToken"], {{"token", "device-1"}}).ok());
+    EXPECT_EQ(Code(s->Handle("push/register", "", {{"token", "device-2"}})), "unauthenticated");
+    const Reply sent =
+        s->Handle("admin/message", key, {{"uid", ann["uid"]}, {"message", {{"title", "Hello"}}}});
+    EXPECT_EQ(sent.body.value("devices", 0), 1) << sent.body.dump();
+    const Reply taken = s->Handle("push/take", "", {{"token", "device-1"}});
+    ASSERT_EQ(taken.body["messages"].size(), 1u);
+    EXPECT_TRUE(s->Handle("push/take", "", {{"token", "device-1"}}).body["messages"].empty());
+
     const Reply kept = s->Handle("admin/analytics", key, {{"limit", 2}});
     ASSERT_EQ(kept.body["events"].size(), 2u) << kept.body.dump();
     EXPECT_EQ(kept.body["events"][0]["uid"], ann["uid"]);

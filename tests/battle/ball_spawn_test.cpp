@@ -78,8 +78,8 @@ TEST_F(BallSpawnTest, CountsOfALevelFollowTheBalanceAndTheLevelDesign) {
     const Case cases[] = {
         {1, 30, {1, 0, 0, 0}, 4, 1},        {7, 30, {1, 1, 0, 0}, 7, 3},
         {15, 30, {2, 1, 0, 0}, 8, 4},       {20, 30, {1, 1, 1, 0}, 14, 7},
-        {50, 30, {2, 2, 1, 2}, 48, 26},     {120, 30, {2, 2, 3, 3}, 77, 42},
-        {305, 30, {6, 4, 1, 0}, 28, 18},  // the design's row 5, reused
+        {50, 30, {2, 2, 1, 1}, 33, 18},     {120, 30, {2, 2, 2, 2}, 55, 30},
+        {305, 30, {6, 3, 0, 0}, 18, 12},  // the design's row 5, reused
         {301, 0, {3, 3, 3, 3}, 81, 45},   // no row: no percentages
         {301, 1000, {4, 4, 4, 4}, 107, 60},
     };
@@ -157,11 +157,11 @@ TEST_F(BallSpawnTest, ReleaseWaitsUntilThePointsInPlayAreBelowTheLastBallsThresh
 }
 
 TEST_F(BallSpawnTest, ALevelBeginsWithEveryBallWaitingAndTheFirstOneEntering) {
-    Level(50);  // counts 2, 2, 1, 2
+    Level(50);  // counts 2, 2, 1, 1
     spawner->Initialize();
     ASSERT_NE(spawner->ballSpawnData, nullptr);
-    EXPECT_EQ(spawner->_ballList.size(), 8u);
-    EXPECT_EQ(spawner->_ballStack.size(), 7u);
+    EXPECT_EQ(spawner->_ballList.size(), 7u);
+    EXPECT_EQ(spawner->_ballStack.size(), 6u);
     ASSERT_EQ(spawner->_activeBalls.size(), 1u);
 
     Ball* first = spawner->_activeBalls[0];
@@ -194,8 +194,8 @@ TEST_F(BallSpawnTest, ALevelBeginsWithEveryBallWaitingAndTheFirstOneEntering) {
                             background->ballSpawnPosition.end(), at),
                   background->ballSpawnPosition.end());
     }
-    EXPECT_EQ(sizes, (std::array<int, 4>{2, 3, 1, 2}));
-    EXPECT_EQ(orders, (std::set<int>{4, 7, 10, 13, 16, 19, 22, 25}));
+    EXPECT_EQ(sizes, (std::array<int, 4>{2, 3, 1, 1}));
+    EXPECT_EQ(orders, (std::set<int>{4, 7, 10, 13, 16, 19, 22}));
 }
 
 TEST_F(BallSpawnTest, BallsEnterOneAtATimeWhilePlayRunsAndThePointsAllow) {

@@ -114,7 +114,9 @@ TEST_F(BallTest, DropAndSpinFollowTheLevelsGravityPercent) {
         int level;
         float gp;  // 100 without a design row
     };
-    for (const Case c : {Case{1, 80.0f}, Case{300, 120.0f}, Case{301, 100.0f}}) {
+    // The last designed level's bounce comes from its row, whatever the generator drew.
+    const float last = static_cast<float>(TableManager::GetTblLevelDesign(300)->gravityPercent);
+    for (const Case c : {Case{1, 80.0f}, Case{300, last}, Case{301, 100.0f}}) {
         GameInfo::account.playerInfo.level = c.level;
         Ball* ball = TakeBall(1, {4.0f, 2.0f}, 10);
         ball->SetState(BallState::BallStateReady);

@@ -10,6 +10,7 @@
 #include "DataFixture.h"
 #include "data/Defines.h"
 #include "data/JsonHelper.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ void Write(const fs::path& path, const std::string& text) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root =
-            fs::temp_directory_path() / ("data-settings-" + std::to_string(std::random_device{}()));
         assets = root / "assets";
         data = root / "data";
         Write(assets / "settings.json",
@@ -40,9 +39,9 @@ protected:
     }
     void TearDown() override {
         Settings::Set(Settings{});
-        fs::remove_all(root);
     }
-    fs::path root, assets, data;
+    test_support::TempDir root{"data-settings"};
+    fs::path assets, data;
 };
 
 TEST_F(SettingsTest, AMissingFileIsCreatedFromTheDefaults) {

@@ -16,6 +16,7 @@
 #include "flow/MainFrame.h"
 #include "flow/ScenePlayStateIntro.h"
 #include "flow/ScenePlayStateLobby.h"
+#include "flow/ScenePlayStateReadyToNextLevel.h"
 #include "flow/presentation/SoundManager.h"
 #include "framework/ResourcesLoader.h"
 #include "screens/UIBase.h"
@@ -109,7 +110,7 @@ TEST_F(FlowTest, TouchOnTheInterfaceNeverStartsTheLevel) {
     EXPECT_EQ(State(), ScenePlayState::ScenePlayStatePlay);
 }
 
-TEST_F(FlowTest, TheStartAreaKeepsTheLobbysTouchRule) {
+TEST_F(FlowTest, TheStartAreaKeepsTheTouchRuleOfTheLobbyAndOfTheNextLevel) {
     // The lobby's full-screen start area, as its template makes it.
     engine::GameObject* area = scene().CreateGameObject("UI_Swipe", canvasObject);
     area->SetLayer(engine::Camera::kUILayer);
@@ -148,6 +149,21 @@ TEST_F(FlowTest, TheStartAreaKeepsTheLobbysTouchRule) {
     tap();
     EXPECT_EQ(State(), ScenePlayState::ScenePlayStateLobby);
     UIManager::Instance()->Option.uiBase = nullptr;
+
+    // The ready next level's rule holds on the area too: the area shows once the level is
+    // ready, a tap 0.1 s later or under the options screen does nothing, then a tap plays.
+    flow->SetState(ScenePlayState::ScenePlayStateReadyToNextLevel);
+    ASSERT_TRUE(swipe.IsShow());
+    Frames(4);
+    tap();
+    EXPECT_EQ(State(), ScenePlayState::ScenePlayStateReadyToNextLevel);
+    UIManager::Instance()->Option.uiBase = options->GetComponent<UIBase>();
+    Frames(30);
+    tap();
+    EXPECT_EQ(State(), ScenePlayState::ScenePlayStateReadyToNextLevel);
+    UIManager::Instance()->Option.uiBase = nullptr;
+    tap();
+    EXPECT_EQ(State(), ScenePlayState::ScenePlayStatePlay);
     swipe.uiBase = nullptr;
 }
 

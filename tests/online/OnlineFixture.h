@@ -32,6 +32,7 @@
 #include "sdk/identity/SignInClient.h"
 #include "services/FirebaseManager.h"
 #include "services/Kel_GoogleManager.h"
+#include "support/TempDir.h"
 
 namespace online_test {
 
@@ -94,9 +95,6 @@ protected:
     static constexpr int kMaxFrames = 60;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "online-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
         m_savedRun = engine::RunSettings::Current();
         m_savedSettings = Settings::Current();
         SetRunSettings(false);
@@ -120,8 +118,6 @@ protected:
         Settings::Set(m_savedSettings);
         engine::RunSettings::Set(m_savedRun);
         ResetGameState();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     void SetRunSettings(bool offline) {
@@ -258,7 +254,8 @@ protected:
         return n;
     }
 
-    std::string dataDir;
+    test_support::TempDir dataFolder{"online"};
+    std::string dataDir = dataFolder.path();
     std::unique_ptr<engine::Engine> engine;
     std::vector<nlohmann::ordered_json> trace;
 

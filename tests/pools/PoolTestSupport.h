@@ -50,17 +50,17 @@ protected:
             });
         engine = std::make_unique<engine::Engine>();
         using assets_test::WriteFile;
-        WriteFile(dir.File("manifest.json"), kManifest);
-        WriteFile(dir.File("Prefabs/Ball/Ball_1.json"),
+        WriteFile((dir / "manifest.json").string(), kManifest);
+        WriteFile((dir / "Prefabs/Ball/Ball_1.json").string(),
                   R"({"name": "Ball_1", "components": [{"type": "TestPooled"}],
                       "children": [{"name": "Face"}]})");
-        WriteFile(dir.File("Prefabs/Ball/Ball_2.json"),
+        WriteFile((dir / "Prefabs/Ball/Ball_2.json").string(),
                   R"({"name": "Ball_2", "components": [{"type": "TestPooled"}]})");
-        WriteFile(dir.File("Prefabs/Plain/Plain.json"), R"({"name": "Plain"})");
-        WriteFile(dir.File("Prefabs/UI/UI_Top.json"),
+        WriteFile((dir / "Prefabs/Plain/Plain.json").string(), R"({"name": "Plain"})");
+        WriteFile((dir / "Prefabs/UI/UI_Top.json").string(),
                   R"({"name": "UI_Top", "position": [1, 2], "children": [{"name": "Bar"}]})");
-        WriteFile(dir.File("TableDatas/t_ball.json"), R"([{"index": 1}])");
-        assets_test::WritePng(dir.File("Textures/dot.png"), 2, 2, 0xFFFFFFFFu);
+        WriteFile((dir / "TableDatas/t_ball.json").string(), R"([{"index": 1}])");
+        assets_test::WritePng((dir / "Textures/dot.png").string(), 2, 2, 0xFFFFFFFFu);
         ASSERT_TRUE(engine::AssetStore::Instance().SetRoot(dir.path().string()));
     }
     void TearDown() override { engine.reset(); }

@@ -82,7 +82,7 @@ TEST_F(ResourcesLoaderTest, AssetDataAnswersItsOwnKindOnly) {
 
 TEST_F(ResourcesLoaderTest, ScoreParticleComesFromItsPool) {
     engine::RegisterFxComponents();
-    assets_test::WriteFile(dir.File("Prefabs/Effects/FX_UI_Score.json"), R"({
+    assets_test::WriteFile((dir / "Prefabs/Effects/FX_UI_Score.json").string(), R"({
         "name": "FX_UI_Score", "components": [{"type": "TestPooled"}],
         "children": [
           {"name": "Stars", "components": [{"type": "ParticleSystem", "rateOverTime": 3}]},

@@ -14,24 +14,9 @@
 #include "engine/Log.h"
 #include "engine/prefs/EncryptedPrefs.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device seed;
-        path = std::filesystem::temp_directory_path() /
-               ("prefs-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::filesystem::path path;
-};
+using test_support::TempDir;
 
 using LogCapture = test_support::LogCapture;
 

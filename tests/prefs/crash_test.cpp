@@ -72,7 +72,7 @@ TEST(PrefsCrashTest, AWriterKilledAtAnyMomentLeavesEveryKeyOldOrNew) {
         ASSERT_NE(child, -1);
         if (child == 0) {
             close(fds[0]);
-            RunWriter(dir.path, fds[1], firstVersion);
+            RunWriter(dir.path(), fds[1], firstVersion);
         }
         close(fds[1]);
         // The kill lands somewhere in the pass after this many finished ones.
@@ -90,8 +90,8 @@ TEST(PrefsCrashTest, AWriterKilledAtAnyMomentLeavesEveryKeyOldOrNew) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         LogCapture log;
-        PrefsStore plain = PrefsStore::Open(dir.path / PrefsStore::kFileName);
-        EncryptedPrefs sealed = EncryptedPrefs::Open(dir.path / EncryptedPrefs::kFileName);
+        PrefsStore plain = PrefsStore::Open(dir.path() / PrefsStore::kFileName);
+        EncryptedPrefs sealed = EncryptedPrefs::Open(dir.path() / EncryptedPrefs::kFileName);
         ASSERT_TRUE(sealed.Initialize(kTestKeys));
         // In the writer's order; a cut somewhere leaves the newest version before it and the
         // one before after it.

@@ -33,7 +33,7 @@ protected:
     }
 
     TempDir dir;
-    fs::path path = dir.path / EncryptedPrefs::kFileName;
+    fs::path path = dir.path() / EncryptedPrefs::kFileName;
     LogCapture log;
 };
 

@@ -39,7 +39,7 @@ void ExpectFilledState(const PrefsStore& store) {
 
 TEST(PrefsStoreTest, ValuesKindsAndDeletesSurviveReopening) {
     TempDir dir;
-    const fs::path path = dir.path / PrefsStore::kFileName;
+    const fs::path path = dir.path() / PrefsStore::kFileName;
     {
         PrefsStore store = PrefsStore::Open(path);
         ASSERT_TRUE(store.IsPersistent());
@@ -75,7 +75,7 @@ TEST(PrefsStoreTest, ValuesKindsAndDeletesSurviveReopening) {
 
 TEST(PrefsStoreTest, WhatAChildProcessWroteIsReadByTheParent) {
     TempDir dir;
-    const fs::path path = dir.path / PrefsStore::kFileName;
+    const fs::path path = dir.path() / PrefsStore::kFileName;
     {
         PrefsStore store = PrefsStore::Open(path);
         store.SetInt("review", 0);
@@ -106,7 +106,7 @@ TEST(PrefsStoreTest, WhatAChildProcessWroteIsReadByTheParent) {
 TEST(PrefsStoreTest, AnUnavailableFileKeepsValuesInMemoryAndIsWrittenOnceItOpens) {
     TempDir dir;
     // A plain file where the store's folder should be: nothing can be created below it.
-    const fs::path blocker = dir.path / "data";
+    const fs::path blocker = dir.path() / "data";
     std::ofstream(blocker) << "in the way";
     const fs::path path = blocker / PrefsStore::kFileName;
 
@@ -171,7 +171,7 @@ TEST(PrefsStoreTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const fs::path path = dir.path / PrefsStore::kFileName;
+        const fs::path path = dir.path() / PrefsStore::kFileName;
         c.make(path);
         const std::string bad = ReadBytes(path);
 

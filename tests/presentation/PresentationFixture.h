@@ -88,17 +88,17 @@ protected:
 
     void UseTestAssets() {
         if (!wroteManifest) {
-            assets_test::WriteFile(dir.File("manifest.json"), kManifest);
+            assets_test::WriteFile((dir / "manifest.json").string(), kManifest);
             wroteManifest = true;
         }
         ASSERT_TRUE(engine::AssetStore::Instance().SetRoot(dir.path().string()));
     }
     void WriteTemplate(const std::string& key, const nlohmann::json& object) {
-        assets_test::WriteFile(dir.File(key + ".json"), object.dump());
+        assets_test::WriteFile((dir / (key + ".json")).string(), object.dump());
     }
     // A sound of `seconds` under "Sound/<name>".
     void WriteSound(const std::string& name, double seconds = 0.5) {
-        assets_test::WriteFile(dir.File("Sound/" + name + ".wav"),
+        assets_test::WriteFile((dir / ("Sound/" + name + ".wav")).string(),
                                assets_test::WavBytes(static_cast<int>(seconds * 8000)));
     }
 

@@ -11,6 +11,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -27,15 +28,10 @@ protected:
         std::string error;
         renderer = engine::Renderer::CreateOffscreen(kW, kH, &error);
         ASSERT_TRUE(renderer) << error;
-        dir = fs::temp_directory_path() /
-              ("render_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
     }
     void TearDown() override {
         RenderTest::TearDown();
         renderer.reset();
-        fs::remove_all(dir);
     }
 
     // A sprite, a world text, an interface text and filled images, in front of a coloured
@@ -122,7 +118,9 @@ protected:
     }
 
     std::unique_ptr<engine::Renderer> renderer;
-    fs::path dir;
+    test_support::TempDir folder{"render-test"};
+    // Not made yet: the screenshots make their folder themselves.
+    fs::path dir = folder / "shots";
 };
 
 SDL_Surface* LoadArgb(const fs::path& path) {

@@ -29,6 +29,7 @@
 #include "services/Kel_GoogleManager.h"
 #include "services/OpenURL.h"
 #include "support/ScreenPicture.h"
+#include "support/TempDir.h"
 
 namespace screens_test {
 namespace {
@@ -80,10 +81,7 @@ protected:
         GameInfo::isShowAchievement = false;
         XLib::XEncryptionDividedNumberManager::Clear();
         LocalDataStorage::Close();
-        if (!dataDir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(dataDir, ec);
-        }
+        dataFolder.reset();
     }
 
     void SetOffline(bool offline) {
@@ -148,9 +146,8 @@ protected:
 
     // A backend on a temporary folder with an anonymous user signed in.
     void StartBackendSignedIn() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "options-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
+        dataFolder.emplace("options");
+        dataDir = dataFolder->path();
         sdk::backend::BackendOptions options;
         options.dataDir = dataDir;
         FirebaseManager::SetBackendOptions(options);
@@ -166,6 +163,7 @@ protected:
     Settings shipped;
     engine::RunSettings savedRun;
     FontManager* fontManager = nullptr;
+    std::optional<test_support::TempDir> dataFolder;
     std::filesystem::path dataDir;
 };
 

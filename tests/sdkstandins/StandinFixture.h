@@ -18,16 +18,13 @@
 #include "engine/Trace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "support/TempDir.h"
 
 namespace standintest {
 
 class StandinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sdkstandins-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
         m_savedSettings = engine::RunSettings::Current();
         engine::RunSettings settings;
         settings.headless = true;
@@ -45,8 +42,6 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
         engine::RunSettings::Set(m_savedSettings);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     // A new engine, as after a restart of the app (the test remakes its clients).
@@ -103,7 +98,8 @@ protected:
         return out;
     }
 
-    std::string dataDir;
+    test_support::TempDir dataFolder{"sdkstandins"};
+    std::string dataDir = dataFolder.path();
     std::unique_ptr<engine::Engine> engine;
     std::vector<nlohmann::ordered_json> trace;
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "service/ServiceProcess.h"
+#include "support/GameService.h"
 #include "support/PostgresServer.h"
 
 using nlohmann::json;
@@ -19,7 +19,7 @@ TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     if (auto missing = testsupport::PostgresServer::Missing(); !missing.empty()) GTEST_SKIP() << missing;
 
     ::setenv("BUILD_DIR", std::filesystem::path(GAME_SERVICE_BINARY).parent_path().c_str(), 1);
-    servicetest::Child cluster({std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster", "--no-build",
+    test_support::Child cluster({std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster", "--no-build",
                                 "--instances", "2"},
                                "/bin/bash");
     int port = 0;
@@ -27,7 +27,11 @@ TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     static const std::regex kService(R"(^game-service http://127\.0\.0\.1:(\d+) \(instances: \d+ \d+\)$)");
     for (;;) {
         auto line = cluster.ReadLine(std::chrono::seconds(60));
-        ASSERT_TRUE(line) << cluster.Err();
+        if (!line) {
+            const int status = cluster.Wait();
+            FAIL() << "run-cluster ended before it was ready (status " << status << "): "
+                   << cluster.Err();
+        }
         if (*line == "ready") break;
         std::smatch m;
         if (std::regex_match(*line, m, kService)) port = std::stoi(m[1]);
@@ -37,7 +41,7 @@ TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(std::filesystem::is_directory(folder));
 
-    auto post = servicetest::RunCommand({"post", "--database", database, "--all", "--title", "Hi",
+    auto post = test_support::RunCommand({"post", "--database", database, "--all", "--title", "Hi",
                                          "--items", R"([{"type":"coin","amount":3}])"});
     ASSERT_EQ(post.status, 0) << post.err;
     std::string postId = json::parse(post.out)["postId"];

@@ -17,14 +17,15 @@
 
 #include "service/InboxStore.h"
 #include "service/PacificTime.h"
-#include "service/ServiceProcess.h"
+#include "support/GameService.h"
 #include "support/PostgresServer.h"
+#include "support/TempDir.h"
 
 using nlohmann::json;
-using servicetest::Child;
-using servicetest::RunCommand;
-using servicetest::Service;
-using servicetest::TempDir;
+using test_support::Child;
+using test_support::GameService;
+using test_support::RunCommand;
+using test_support::TempDir;
 
 namespace {
 
@@ -42,7 +43,7 @@ class GameServiceCrash : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     TempDir data;
-    std::vector<std::string> where = {"--data-dir", data.Path()};
+    std::vector<std::string> where = {"--data-dir", data.path()};
     std::string url;
     if (GetParam() == Kind::Postgres) {
         auto& pg = testsupport::PostgresServer::Shared();
@@ -64,7 +65,7 @@ TEST_P(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     const int kills = Kills(GetParam() == Kind::Sqlite ? 100 : 25);
     int killedInFlight = 0;
     for (int round = 0; round < kills; ++round) {
-        Service svc(where);
+        GameService svc(where);
         ASSERT_GT(svc.Port(), 0) << svc.Err();
         // Somewhere between the first few answers and a few dozen, varying by round.
         const int killAfter = 1 + (round * 7) % 24;
@@ -111,7 +112,7 @@ TEST_P(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     RecordProperty("killed_in_flight", killedInFlight);
     EXPECT_GT(killedInFlight, kills / 2) << "most kills should find requests in flight";
 
-    auto store = service::OpenInboxStore(data.Path(), url);
+    auto store = service::OpenInboxStore(data.path(), url);
     const std::int64_t now = service::NowUnixSeconds();
     int missing = 0;
     for (const std::string& uid : acknowledged)
@@ -136,7 +137,7 @@ TEST(GameServicePostCrash, AKilledPostCommandLeavesEveryPrintedPost) {
         std::vector<std::unique_ptr<Child>> posts;
         for (int i = 0; i < 4; ++i)
             posts.push_back(std::make_unique<Child>(std::vector<std::string>{
-                "post", "--data-dir", data.Path(), "--user", "u" + std::to_string(i), "--title",
+                "post", "--data-dir", data.path(), "--user", "u" + std::to_string(i), "--title",
                 "T", "--items", R"([{"type":"coin","amount":1}])"}));
         // The first one to print is acknowledged; the others die wherever they are.
         auto line = posts[round % 4]->ReadLine(std::chrono::seconds(10));
@@ -149,7 +150,7 @@ TEST(GameServicePostCrash, AKilledPostCommandLeavesEveryPrintedPost) {
                 printed.insert(json::parse(rest.substr(0, nl))["postId"]);
         }
     }
-    auto listed = RunCommand({"list", "--data-dir", data.Path()});
+    auto listed = RunCommand({"list", "--data-dir", data.path()});
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::set<std::string> stored;
     std::istringstream lines(listed.out);

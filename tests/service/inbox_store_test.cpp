@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "service/InboxStore.h"
-#include "service/ServiceProcess.h"
+#include "support/GameService.h"
 #include "support/PostgresServer.h"
+#include "support/TempDir.h"
 
 using service::Audience;
 using service::ConsumeResult;
@@ -49,9 +50,9 @@ protected:
         store = Open();
     }
     // Another instance over the same storage, as a second process would open it.
-    std::unique_ptr<InboxStore> Open() { return service::OpenInboxStore(dir.Path(), url); }
+    std::unique_ptr<InboxStore> Open() { return service::OpenInboxStore(dir.path(), url); }
 
-    servicetest::TempDir dir;
+    test_support::TempDir dir;
     std::string url;
     std::unique_ptr<InboxStore> store;
 };
@@ -138,6 +139,34 @@ TEST_P(StoreTest, AConsumeIsGrantedOncePerPlayerOnlyForTheirShownPosts) {
     EXPECT_EQ(listed[2].consumedBy, 1);
 }
 
+// Only a gift no player can have seen yet may be withdrawn; what players consumed stays on their
+// record, newest first.
+TEST_P(StoreTest, OnlyUnstartedGiftsAreWithdrawnAndConsumedOnesStayOnRecord) {
+    std::string open = store->Add(Make(Audience::All, "")).postId;
+    std::string later = store->Add(Make(Audience::All, "", kNow + 10)).postId;
+    std::string mine = store->Add(Make(Audience::User, "u1")).postId;
+    ASSERT_EQ(store->ConsumeAllUsersPost("u1", open, kNow), ConsumeResult::Consumed);
+    ASSERT_EQ(store->ConsumeUserPost("u1", mine, kNow + 5), ConsumeResult::Consumed);
+
+    using service::WithdrawResult;
+    EXPECT_EQ(store->Withdraw(open, kNow), WithdrawResult::AlreadyStarted);
+    EXPECT_EQ(store->Withdraw(later, kNow + 10), WithdrawResult::AlreadyStarted);
+    EXPECT_EQ(store->Withdraw(mine, kNow), WithdrawResult::NotFound);
+    EXPECT_EQ(store->Withdraw("0000000000000000", kNow), WithdrawResult::NotFound);
+    EXPECT_EQ(store->Withdraw(later, kNow + 9), WithdrawResult::Withdrawn);
+    EXPECT_EQ(store->Withdraw(later, kNow), WithdrawResult::NotFound);
+    EXPECT_EQ(store->ConsumeAllUsersPost("u1", later, kNow + 20), ConsumeResult::NotFound);
+    EXPECT_EQ(store->List().size(), 2u);
+
+    auto history = store->ConsumedBy("u1");
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].post.postId, mine);
+    EXPECT_EQ(history[0].consumedAt, kNow + 5);
+    EXPECT_EQ(history[1].post.postId, open);
+    EXPECT_EQ(history[1].post.title, "Tïtle ✓");
+    EXPECT_TRUE(store->ConsumedBy("u2").empty());
+}
+
 // Two instances over one storage, with threads of each consuming the same posts for the same
 // players at once: every (player, post) is granted exactly once.
 TEST_P(StoreTest, TwoInstancesGrantEachGiftOncePerPlayer) {
@@ -210,15 +239,15 @@ TEST(PostgresStore, AConnectionTheServerDroppedIsReplaced) {
 }
 
 TEST(SqliteStore, ADamagedDatabaseIsMovedAsideAndReported) {
-    servicetest::TempDir dir;
+    test_support::TempDir dir;
     std::string path = dir / "inbox.db";
     std::ofstream(path) << std::string(8192, 'x');
     static std::string warned;
     warned.clear();
-    auto store = service::OpenInboxStore(dir.Path(), "", [](const std::string& w) { warned = w; });
+    auto store = service::OpenInboxStore(dir.path(), "", [](const std::string& w) { warned = w; });
     EXPECT_NE(warned.find(path), std::string::npos) << warned;
     std::vector<std::filesystem::path> aside;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().rfind("inbox.db.damaged-", 0) == 0) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(warned.find(aside[0].string()), std::string::npos) << warned;

@@ -18,12 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "service/ServiceProcess.h"
+#include "support/GameService.h"
+#include "support/TempDir.h"
 
 using nlohmann::json;
-using servicetest::RunCommand;
-using servicetest::Service;
-using servicetest::TempDir;
+using test_support::GameService;
+using test_support::RunCommand;
+using test_support::TempDir;
 
 namespace {
 
@@ -95,12 +96,12 @@ protected:
         for (int u = 0; u < kUids; ++u)
             for (int i = 0; i < kUserPostsPerUid; ++i) Seed({"--user", Uid(u)}, u, i);
         ASSERT_EQ(posts.size(), std::size_t(kAllPosts + kUids * kUserPostsPerUid));
-        svc = std::make_unique<Service>(std::vector<std::string>{"--data-dir", data.Path()});
+        svc = std::make_unique<GameService>(std::vector<std::string>{"--data-dir", data.path()});
         ASSERT_GT(svc->Port(), 0) << svc->Err();
     }
 
     void Seed(std::vector<std::string> audience, int owner, int n) {
-        std::vector<std::string> args = {"post", "--data-dir", data.Path()};
+        std::vector<std::string> args = {"post", "--data-dir", data.path()};
         args.insert(args.end(), audience.begin(), audience.end());
         std::string title = "Load " + std::to_string(owner) + "." + std::to_string(n);
         args.insert(args.end(), {"--title", title, "--message", "Thanks for playing", "--items",
@@ -223,7 +224,7 @@ protected:
 
     TempDir data;
     std::vector<SeededPost> posts;
-    std::unique_ptr<Service> svc;
+    std::unique_ptr<GameService> svc;
 };
 
 TEST_F(LoadTest, FiftyClientsGetValidAnswersAndEachPostIsGrantedOncePerUid) {
@@ -318,7 +319,7 @@ TEST_F(LoadTest, FiftyClientsGetValidAnswersAndEachPostIsGrantedOncePerUid) {
         EXPECT_EQ(InboxIds(check, Endpoint::UserInbox, u), wantUser) << Uid(u);
     }
 
-    auto listed = RunCommand({"list", "--data-dir", data.Path()});
+    auto listed = RunCommand({"list", "--data-dir", data.path()});
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::istringstream lines(listed.out);
     int rows = 0;

@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "service/ServiceProcess.h"
+#include "support/GameService.h"
 #include "support/PostgresServer.h"
+#include "support/TempDir.h"
 
 using nlohmann::json;
-using servicetest::RunCommand;
-using servicetest::Service;
-using servicetest::TempDir;
+using test_support::GameService;
+using test_support::RunCommand;
+using test_support::TempDir;
 
 namespace {
 
@@ -56,14 +57,14 @@ Reply PostRaw(int port, const std::string& path, const std::string& body, const 
 
 // The post command's answer: the stored post as JSON, or null when it was refused.
 json AddPost(const TempDir& data, std::vector<std::string> args) {
-    args.insert(args.begin(), {"post", "--data-dir", data.Path()});
+    args.insert(args.begin(), {"post", "--data-dir", data.path()});
     auto r = RunCommand(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.status == 0 ? json::parse(r.out) : json();
 }
 
 std::vector<json> List(const TempDir& data) {
-    auto r = RunCommand({"list", "--data-dir", data.Path()});
+    auto r = RunCommand({"list", "--data-dir", data.path()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<json> out;
     std::istringstream lines(r.out);
@@ -81,7 +82,7 @@ std::string Padded(const std::string& form, std::size_t size) {
 
 TEST(GameService, TimestampIsTheTimeNowInUtcMinusEight) {
     TempDir data;
-    Service svc({"--data-dir", data.Path()});
+    GameService svc({"--data-dir", data.path()});
     ASSERT_GT(svc.Port(), 0) << svc.Err();
 
     std::time_t before = std::time(nullptr);
@@ -127,8 +128,8 @@ TEST(GameService, CountryComesFromTheTableOrTheDefault) {
         {{"--country-table", table, "--country", "GR"}, "KR"},  // most specific wins
     };
     for (Case& c : cases) {
-        c.args.insert(c.args.begin(), {"--data-dir", data.Path()});
-        Service svc(c.args);
+        c.args.insert(c.args.begin(), {"--data-dir", data.path()});
+        GameService svc(c.args);
         ASSERT_GT(svc.Port(), 0) << svc.Err();
         Reply r = Get(svc.Port(), kCountry);
         EXPECT_EQ(r.status, 200);
@@ -159,7 +160,7 @@ TEST(GameService, LookupAnswersIPv4AndIPv6AsTheServerWould) {
 class InboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        svc = std::make_unique<Service>(std::vector<std::string>{"--data-dir", data.Path()});
+        svc = std::make_unique<GameService>(std::vector<std::string>{"--data-dir", data.path()});
         ASSERT_GT(svc->Port(), 0) << svc->Err();
     }
     void TearDown() override { EXPECT_EQ(svc->Stop(), 0) << svc->Err(); }
@@ -177,7 +178,7 @@ protected:
     }
 
     TempDir data;
-    std::unique_ptr<Service> svc;
+    std::unique_ptr<GameService> svc;
 };
 
 TEST_F(InboxTest, AnEmptyInboxIsAnEmptyArray) {
@@ -275,8 +276,8 @@ TEST(GameServiceCluster, TwoInstancesOverOnePostgresGrantAGiftOnce) {
     auto post = RunCommand({"post", "--database", url, "--all", "--title", "Both", "--items", kCoins});
     ASSERT_EQ(post.status, 0) << post.err;
     std::string postId = json::parse(post.out)["postId"];
-    Service a({"--database", url});
-    Service b({"--database", url});
+    GameService a({"--database", url});
+    GameService b({"--database", url});
     ASSERT_GT(a.Port(), 0) << a.Err();
     ASSERT_GT(b.Port(), 0) << b.Err();
 
@@ -401,7 +402,7 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.args.insert(c.args.begin(), {"post", "--data-dir", data.Path()});
+        c.args.insert(c.args.begin(), {"post", "--data-dir", data.path()});
         auto r = RunCommand(c.args);
         EXPECT_EQ(r.status, 2) << r.out;
         EXPECT_FALSE(r.err.empty());
@@ -440,7 +441,7 @@ TEST(GameServiceCommands, StoredTextThatIsNotUtf8IsListedAndServedWithReplacemen
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]["title"], "B\xef\xbf\xbd(\xef\xbf\xbd");
     EXPECT_EQ(listed[1]["uid"], "u\xef\xbf\xbd");
-    Service svc({"--data-dir", data.Path()});
+    GameService svc({"--data-dir", data.path()});
     Reply r = Post(svc.Port(), kAllInbox, {{"uid", "u2"}});
     EXPECT_EQ(r.status, 200);
     json inbox = json::parse(r.body, nullptr, false);
@@ -452,13 +453,13 @@ TEST(GameServiceCommands, StoredTextThatIsNotUtf8IsListedAndServedWithReplacemen
 TEST(GameServiceCommands, BadCommandLinesEndWithStatusTwo) {
     TempDir data;
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--data-dir", data.Path()},                                 // no --listen
-             {"--listen", "127.0.0.1", "--data-dir", data.Path()},        // no port
-             {"--listen", "127.0.0.1:70000", "--data-dir", data.Path()},  // no such port
+             {"--data-dir", data.path()},                                 // no --listen
+             {"--listen", "127.0.0.1", "--data-dir", data.path()},        // no port
+             {"--listen", "127.0.0.1:70000", "--data-dir", data.path()},  // no such port
              {"--listen", "127.0.0.1:0"},                                 // no data folder
-             {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--country", "USA"},
-             {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--threads", "999"},
-             {"--listen", "127.0.0.1:0", "--data-dir", data.Path(), "--country-table",
+             {"--listen", "127.0.0.1:0", "--data-dir", data.path(), "--country", "USA"},
+             {"--listen", "127.0.0.1:0", "--data-dir", data.path(), "--threads", "999"},
+             {"--listen", "127.0.0.1:0", "--data-dir", data.path(), "--country-table",
               data / "missing.csv"},
              {"list"},
              {"frobnicate"},

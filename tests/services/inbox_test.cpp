@@ -19,9 +19,9 @@
 #include "sdk/backend/Auth.h"
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
-#include "support/BackendProcess.h"
 #include "services/BackendInboxChangeSource.h"
 #include "services/InBoxManager.h"
+#include "support/BackendProcess.h"
 
 using namespace servicestest;
 using Platform::InBox;
@@ -346,7 +346,7 @@ TEST_F(InBoxTest, WatchingAgainReplacesTheListenerEvenOnAnotherDatabase) {
 TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
     TempDir dir;
     sdk::backend::BackendOptions options;
-    options.dataDir = dir.Path();
+    options.dataDir = dir.path();
     options.reachable = true;
     options.rulesPath = std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json";
     std::string error;
@@ -366,9 +366,12 @@ TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
     ASSERT_TRUE(RunUntil([&] { return manager().isUserPostInBox; }));
     EXPECT_EQ(manager().userRewardCount, 1);
 
-    // The service files a new post and touches the player's branch.
-    service.AddPost({"--user", uid}, "Another");
-    backend->GetDatabase().GetReference("app/inbox/users/" + uid).SetValueAsync({{"n", 2}});
+    // The service files a new post and touches the player's branch in the game's own backend.
+    ASSERT_FALSE(service
+                     .AddPost({"--user", uid}, "Another",
+                              R"([{"type":"coin","val":"","amount":100}])",
+                              {"--backend-data-dir", dir.path()})
+                     .empty());
     ASSERT_TRUE(RunUntil([&] { return manager().userRewardCount == 2; }));
 
     inbox().SetDatabase(nullptr);
@@ -380,10 +383,10 @@ TEST_F(InBoxTest, BackendDatabaseBranchIsTheChangeSignal) {
 // that player's running game through game-backend, which pushes the touched inbox branch.
 TEST_F(InBoxTest, APostForOnePlayerSignalsItsRunningGameThroughTheBackend) {
     TempDir serverDir, deviceDir;
-    test_support::BackendProcess backendServer(serverDir.Path());
+    test_support::BackendProcess backendServer(serverDir.path());
     ASSERT_TRUE(backendServer.Started());
     sdk::backend::BackendOptions options;
-    options.dataDir = deviceDir.Path();
+    options.dataDir = deviceDir.path();
     options.reachable = true;
     options.serverUrl = backendServer.Url();
     std::string error;
@@ -413,7 +416,7 @@ TEST_F(InBoxTest, APostForOnePlayerSignalsItsRunningGameThroughTheBackend) {
 
     const std::vector<std::string> tell{"--backend-url", backendServer.Url(),
                                         "--backend-admin-key-file",
-                                        serverDir.Path() + "/admin.key"};
+                                        serverDir.path().string() + "/admin.key"};
     ASSERT_FALSE(
         service.AddPost({"--user", uid}, "Gift", R"([{"type":"coin","val":"","amount":5}])", tell)
             .empty());
@@ -421,11 +424,11 @@ TEST_F(InBoxTest, APostForOnePlayerSignalsItsRunningGameThroughTheBackend) {
     EXPECT_TRUE(manager().isUserPostInBox);
 
     // A wrong credential is refused by the backend; the post is kept and the failure reported.
-    std::ofstream(serverDir.Path() + "/wrong.key") << "not-the-admin-credential";
+    std::ofstream(serverDir.path().string() + "/wrong.key") << "not-the-admin-credential";
     EXPECT_TRUE(service
                     .AddPost({"--user", uid}, "Another", R"([{"type":"coin","val":"","amount":5}])",
                              {"--backend-url", backendServer.Url(), "--backend-admin-key-file",
-                              serverDir.Path() + "/wrong.key"})
+                              serverDir.path().string() + "/wrong.key"})
                     .empty());
 
     inbox().SetDatabase(nullptr);

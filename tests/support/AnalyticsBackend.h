@@ -2,16 +2,14 @@
 // The backend stand-in on a fresh data folder of its own, for screen tests that check the
 // analytics events: the backend's analytics write every event with its parameters to the trace.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "sdk/backend/Backend.h"
 #include "services/FirebaseManager.h"
+#include "support/TempDir.h"
 
 namespace test_support {
 
@@ -20,11 +18,9 @@ public:
     // Makes the folder, hands it to the backend and waits until the backend is available;
     // `settle` lets the workers answer and runs the frame that delivers it.
     void Start(const std::string& name, const std::function<void()>& settle) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        m_dir.emplace(name);
         sdk::backend::BackendOptions options;
-        options.dataDir = dir;
+        options.dataDir = m_dir->path();
         options.dependencyStatus = 0;
         FirebaseManager::SetBackendOptions(options);
         int status = -1;
@@ -35,11 +31,11 @@ public:
     // The default backend again; the folder goes.
     void Stop() {
         FirebaseManager::SetBackendOptions(std::nullopt);
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        m_dir.reset();
     }
 
-    std::filesystem::path dir;
+private:
+    std::optional<TempDir> m_dir;
 };
 
 }  // namespace test_support

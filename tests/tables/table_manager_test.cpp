@@ -52,16 +52,16 @@ protected:
                                  "id", "th", "vn", "tr", "ar"})
             language += std::string(", \"") + lang + "\": \"" + lang + "\"";
         Write("t_language", language + R"(}, {"no": 88, "ko": "한국어", "en": "English"}])");
-        assets_test::WritePng(dir.File("Textures/dot.png"), 2, 2, 0xFFFFFFFFu);
+        assets_test::WritePng((dir / "Textures/dot.png").string(), 2, 2, 0xFFFFFFFFu);
         Manifest("");
     }
 
     void Write(const std::string& table, const std::string& text) {
-        assets_test::WriteFile(dir.File("TableDatas/" + table + ".json"), text);
+        assets_test::WriteFile((dir / ("TableDatas/" + table + ".json")).string(), text);
     }
     // The manifest, with extra explicit entries.
     void Manifest(const std::string& entries) {
-        assets_test::WriteFile(dir.File("manifest.json"), R"({"entries": {)" + entries + R"(},
+        assets_test::WriteFile((dir / "manifest.json").string(), R"({"entries": {)" + entries + R"(},
             "folders": [
               {"prefix": "TableDatas/", "dir": "TableDatas", "kind": "text", "ext": [".json"]},
               {"prefix": "Textures/", "dir": "Textures", "kind": "image", "ext": [".png"]}]})");
@@ -138,7 +138,7 @@ TEST_F(SmallTables, ATableThatCannotLoadIsReportedAndNotCounted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(dir.File("TableDatas/t_coin.json"));
+        std::filesystem::remove((dir / "TableDatas/t_coin.json").string());
         if (c.text) Write("t_coin", c.text);
         Manifest(c.entries);
         log.Clear();

@@ -52,9 +52,9 @@ protected:
             if (line["kind"] == "sound") sounds.push_back(line["name"].get<std::string>());
         });
         assets_test::WriteFile(
-            dir.File("manifest.json"),
+            (dir / "manifest.json").string(),
             R"({"folders": [{"prefix": "Sound/", "dir": "Sound", "kind": "sound", "ext": [".wav"]}]})");
-        assets_test::WriteFile(dir.File("Sound/click.wav"), assets_test::WavBytes(400));
+        assets_test::WriteFile((dir / "Sound/click.wav").string(), assets_test::WavBytes(400));
         ASSERT_TRUE(engine::AssetStore::Instance().SetRoot(dir.path().string()));
 
         std::string error;

@@ -350,6 +350,22 @@ def common_rows():
 LAST_LEVEL = 300
 SEED = 5150
 
+# Health multiplier (percent) by level, applied to every level's baseHealthPercent, linear
+# between the points. The game's own health curve starts near 1 and the first levels are
+# played at a handful of bullets a second, so without it they end in a few seconds; past
+# level 30 the upgrades bought by then keep pace with the curve. Level 1 stays the short
+# first level a player clears in a few seconds however they play. Measured with
+# `game-balance --progression`, see docs/balance.md.
+HEALTH_RAMP = [(1, 100), (2, 1200), (4, 560), (8, 360), (12, 250), (20, 190), (30, 160),
+               (50, 125), (80, 105), (100, 95), (300, 90)]
+
+
+def health_ramp(level):
+    for (l0, p0), (l1, p1) in zip(HEALTH_RAMP, HEALTH_RAMP[1:]):
+        if l0 <= level <= l1:
+            return p0 + (p1 - p0) * (level - l0) / (l1 - l0)
+    return HEALTH_RAMP[-1][1]
+
 
 def level_rows():
     rng = random.Random(SEED)
@@ -368,28 +384,35 @@ def level_rows():
         if level <= 5:
             health = 100
         elif hard:
-            health = 125
+            # Fewer hits than their big balls would need at full health: hard, not long.
+            health = 72
         elif gentle:
             health = 85
         else:
             health = rng.choice([95, 100, 100, 105, 110])
-        # Every level keeps at least its computed small balls, so each throws coins.
-        small = 100 if level <= 3 or hard else (200 if gentle else rng.choice([100, 100, 150, 200]))
-        middle = 0 if level == 1 else (150 if gentle else rng.choice([100, 100, 150]))
+        health = round(health * health_ramp(level) / 100)
+        # Every level keeps at least its computed small balls, so each throws coins; few big
+        # ones, since every smallest piece throws coins too (a biggest ball ends as eight).
+        if level <= 3 or hard:
+            small = 100
+        else:
+            small = 200 if gentle else rng.choice([100, 100, 150])
+        middle = 0 if level == 1 else (100 if gentle else rng.choice([100, 100, 150]))
         if level <= 3:
             big = 0
         elif hard:
-            big = 150
+            big = 100
         elif gentle:
-            big = 50
+            big = 0
         else:
-            big = rng.choice([50, 100, 100, 150])
+            big = rng.choice([50, 100, 100])
         if level <= 9 or gentle:
             biggest = 0
         elif hard:
-            biggest = rng.choice([150, 200])
+            biggest = 100
         else:
-            biggest = rng.choice([0, 50, 100, 100])
+            # Half a computed biggest ball rounds down to none until two are computed.
+            biggest = rng.choice([0, 0, 0, 50])
         pattern = "even" if hard or level <= 5 else rng.choice(sorted(SPAWN_PATTERNS))
         row = {
             "level": level,

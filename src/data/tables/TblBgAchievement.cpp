@@ -6,7 +6,7 @@ void TblBgAchievementReader::OnTableLoaded(std::vector<TblBgAchievement> tableDa
     _rows.Clear();
     for (TblBgAchievement& row : tableDatas) {
         const int key = row.backgroundIndex;
-        if (!_rows.Add(key, std::move(row)))
+        if (!_rows.Add(key, row))
             MnDebug::LogError("[TblBgAchievementReader] Duplicate key. backgroundIndex : " +
                               std::to_string(key));
     }

@@ -10,7 +10,7 @@ void TblBuyGoldReader::OnTableLoaded(std::vector<TblBuyGold> tableDatas) {
     for (TblBuyGold& row : tableDatas) {
         const int key = row.index;
         const int gold = row.gold;
-        if (!_rows.Add(key, std::move(row))) {
+        if (!_rows.Add(key, row)) {
             MnDebug::LogError("[TblBuyGoldReader] Duplicate key. index : " + std::to_string(key));
             continue;
         }

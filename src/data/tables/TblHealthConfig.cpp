@@ -14,7 +14,7 @@ void TblHealthConfigReader::OnTableLoaded(std::vector<TblHealthConfig> tableData
     maxOrder = 0;
     for (TblHealthConfig& row : tableDatas) {
         const int key = row.order;
-        if (!_rows.Add(key, std::move(row))) {
+        if (!_rows.Add(key, row)) {
             MnDebug::LogError("[TblHealthConfig] Duplicate key. order : " + std::to_string(key));
             continue;
         }

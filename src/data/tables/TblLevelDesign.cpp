@@ -9,7 +9,7 @@ void TblLevelDesignReader::OnTableLoaded(std::vector<TblLevelDesign> tableDatas)
     _maxLevel = 0;
     for (TblLevelDesign& row : tableDatas) {
         const int key = row.level;
-        if (!_rows.Add(key, std::move(row))) {
+        if (!_rows.Add(key, row)) {
             MnDebug::LogError("[TblLevelDesignReader] Duplicate key. level : " +
                               std::to_string(key));
             continue;

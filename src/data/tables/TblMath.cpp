@@ -8,7 +8,7 @@ void TblMathReader::OnTableLoaded(std::vector<TblMath> tableDatas) {
     _rows.Clear();
     for (TblMath& row : tableDatas) {
         const float key = row.gravityPercent;
-        if (!_rows.Add(key, std::move(row)))
+        if (!_rows.Add(key, row))
             MnDebug::LogError(
                 fmt::format("[TblMathReader] Duplicate key. gravityPercent : {}", key));
     }

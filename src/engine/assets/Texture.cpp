@@ -39,13 +39,29 @@ std::shared_ptr<Texture> Texture::FromMemory(const void* data, std::size_t size,
     return std::make_shared<Texture>(s, name);
 }
 
+SDL_Texture* Texture::Upload(SDL_Renderer* renderer) const {
+    // An opaque picture drawn into a window takes the window's own alpha-less format, so the
+    // software renderer copies and stretches it as plain rows instead of converting each pixel.
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 target =
+        window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    if (IsOpaque() && target == SDL_PIXELFORMAT_RGB888) {
+        if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(m_surface, target, 0)) {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, plain);
+            SDL_FreeSurface(plain);
+            if (texture) return texture;
+        }
+    }
+    return SDL_CreateTextureFromSurface(renderer, m_surface);
+}
+
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer,
                                   const std::shared_ptr<const int>& rendererLife) {
     if (!renderer || !m_surface) return nullptr;
     const bool oldRendererGone = m_tracksLife && m_rendererLife.expired();
     if (m_renderer != renderer || oldRendererGone) {
         if (m_texture && !oldRendererGone) SDL_DestroyTexture(m_texture);
-        m_texture = SDL_CreateTextureFromSurface(renderer, m_surface);
+        m_texture = Upload(renderer);
         if (m_texture) SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_BLEND);
         m_renderer = renderer;
         m_tracksLife = static_cast<bool>(rendererLife);

@@ -44,6 +44,7 @@ private:
     std::weak_ptr<const int> m_rendererLife;
     bool m_tracksLife = false;
     void Inspect() const;
+    SDL_Texture* Upload(SDL_Renderer* renderer) const;
     // What Inspect found: the one colour of a flat picture, and whether no pixel is see-through.
     mutable bool m_inspected = false;
     mutable std::optional<std::uint32_t> m_flat;

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/fx/FxJson.h"
+#include "engine/render/PropertyReader.h"
 
 namespace engine {
 
@@ -76,8 +77,10 @@ void Animation::LateAdvance(float deltaTime) {
 bool Animation::Configure(const nlohmann::json& props, std::string* error) {
     const char* owner = "Animation";
     if (!props.is_object()) return fxjson::Fail(error, owner, "properties must be an object");
-    if (!fxjson::String(props, "clip", clip, owner, error)) return false;
-    if (!fxjson::Bool(props, "playAutomatically", playAutomatically, owner, error)) return false;
+    PropertyReader read(props, owner);
+    read.String("clip", clip);
+    read.Bool("playAutomatically", playAutomatically);
+    if (!read.Finish(error)) return false;
     if (auto clips = props.find("clips"); clips != props.end()) {
         if (!clips->is_array()) return fxjson::Fail(error, owner, "'clips' must be a list");
         for (const auto& cj : *clips) {

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/fx/FxJson.h"
 #include "engine/render/Colorable.h"
+#include "engine/render/PropertyReader.h"
 
 namespace engine {
 
@@ -115,10 +116,13 @@ std::optional<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, st
     };
     if (!j.is_object()) return fail("a clip must be an object, got " + j.dump());
     AnimationClip clip;
-    if (!fxjson::String(j, "name", clip.name, owner, error)) return std::nullopt;
+    PropertyReader read(j, owner);
+    read.String("name", clip.name);
+    if (!read.Finish(error)) return std::nullopt;
     if (clip.name.empty()) return fail("a clip needs a 'name'");
     const std::string in = " in clip '" + clip.name + "'";
-    if (!fxjson::Float(j, "length", clip.length, owner, error)) return std::nullopt;
+    read.Float("length", clip.length);
+    if (!read.Finish(error)) return std::nullopt;
     if (j.contains("length") && clip.length < 0.0f)
         return fail("'length' must not be negative" + in);
     if (auto w = j.find("wrap"); w != j.end()) {
@@ -138,8 +142,10 @@ std::optional<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, st
         if (!cj.is_object()) return fail("a curve must be an object" + in);
         AnimationCurve c;
         std::string property;
-        if (!fxjson::String(cj, "path", c.path, owner, error)) return std::nullopt;
-        if (!fxjson::String(cj, "property", property, owner, error)) return std::nullopt;
+        PropertyReader readCurve(cj, owner);
+        readCurve.String("path", c.path);
+        readCurve.String("property", property);
+        if (!readCurve.Finish(error)) return std::nullopt;
         if (!ParseProperty(property, c.property))
             return fail("unknown property '" + property +
                         "' (position, scale, rotation, color, alpha)" + in);

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/fx/FxJson.h"
+#include "engine/render/PropertyReader.h"
 
 namespace engine {
 
@@ -168,15 +169,19 @@ bool Animator::Configure(const nlohmann::json& props, std::string* error) {
         for (const auto& sj : *states) {
             std::string name, clip;
             if (!sj.is_object()) return Fail(error, owner, "a state must be an object");
-            if (!fxjson::String(sj, "name", name, owner, error)) return false;
-            if (!fxjson::String(sj, "clip", clip, owner, error)) return false;
+            PropertyReader read(sj, owner);
+            read.String("name", name);
+            read.String("clip", clip);
+            if (!read.Finish(error)) return false;
             if (name.empty()) return Fail(error, owner, "a state needs a 'name'");
             if (!clip.empty() && !FindClip(clip))
                 return Fail(error, owner, "state '" + name + "' names no clip '" + clip + "'");
             AddState(name, clip);
         }
     }
-    if (!fxjson::String(props, "defaultState", m_default, owner, error)) return false;
+    PropertyReader read(props, owner);
+    read.String("defaultState", m_default);
+    if (!read.Finish(error)) return false;
     if (!m_default.empty() && !FindState(m_default))
         return Fail(error, owner, "'defaultState' '" + m_default + "' is not among 'states'");
     if (auto ts = props.find("transitions"); ts != props.end()) {
@@ -184,9 +189,11 @@ bool Animator::Configure(const nlohmann::json& props, std::string* error) {
         for (const auto& tj : *ts) {
             if (!tj.is_object()) return Fail(error, owner, "a transition must be an object");
             Transition t;
-            if (!fxjson::String(tj, "from", t.from, owner, error)) return false;
-            if (!fxjson::String(tj, "to", t.to, owner, error)) return false;
-            if (!fxjson::Bool(tj, "atEnd", t.atEnd, owner, error)) return false;
+            PropertyReader readTransition(tj, owner);
+            readTransition.String("from", t.from);
+            readTransition.String("to", t.to);
+            readTransition.Bool("atEnd", t.atEnd);
+            if (!readTransition.Finish(error)) return false;
             if (!FindState(t.to))
                 return Fail(error, owner, "transition to unknown state '" + t.to + "'");
             if (!AnyState(t.from) && !FindState(t.from))

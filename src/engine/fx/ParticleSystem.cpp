@@ -11,6 +11,7 @@
 #include "engine/assets/AssetRefs.h"
 #include "engine/assets/Sprite.h"
 #include "engine/fx/FxJson.h"
+#include "engine/render/PropertyReader.h"
 #include "engine/render/RenderContext.h"
 
 namespace engine {
@@ -251,18 +252,18 @@ namespace {
 
 const char* kOwner = "ParticleSystem";
 
-bool ReadRange(const nlohmann::json& props, const char* key, MinMax& out, std::string* error) {
+void ReadRange(const nlohmann::json& props, const char* key, MinMax& out, PropertyReader& read) {
     auto it = props.find(key);
-    if (it == props.end()) return true;
+    if (it == props.end()) return;
     if (it->is_number()) {
         out = MinMax(it->get<float>());
-        return true;
+        return;
     }
     if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number()) {
         out = MinMax((*it)[0].get<float>(), (*it)[1].get<float>());
-        return true;
+        return;
     }
-    return fxjson::Fail(error, kOwner, std::string("'") + key + "' must be a number or [min, max]");
+    read.Fail(std::string("'") + key + "' must be a number or [min, max]");
 }
 
 bool ReadShape(const nlohmann::json& j, EmitterShape& shape, std::string* error) {
@@ -275,10 +276,12 @@ bool ReadShape(const nlohmann::json& j, EmitterShape& shape, std::string* error)
         else
             return fxjson::Fail(error, kOwner, "'shape.type' must be \"cone\" or \"circle\"");
     }
-    return fxjson::Float(j, "angle", shape.angle, kOwner, error) &&
-           fxjson::Float(j, "radius", shape.radius, kOwner, error) &&
-           fxjson::Float(j, "arc", shape.arc, kOwner, error) &&
-           fxjson::Float(j, "rotation", shape.rotation, kOwner, error);
+    PropertyReader read(j, kOwner);
+    read.Float("angle", shape.angle);
+    read.Float("radius", shape.radius);
+    read.Float("arc", shape.arc);
+    read.Float("rotation", shape.rotation);
+    return read.Finish(error);
 }
 
 bool ReadBursts(const nlohmann::json& j, std::vector<ParticleBurst>& out, std::string* error) {
@@ -287,11 +290,12 @@ bool ReadBursts(const nlohmann::json& j, std::vector<ParticleBurst>& out, std::s
     for (const auto& bj : j) {
         if (!bj.is_object()) return fxjson::Fail(error, kOwner, "a burst must be an object");
         ParticleBurst b;
-        if (!fxjson::Float(bj, "time", b.time, kOwner, error) ||
-            !fxjson::Int(bj, "count", b.count, kOwner, error) ||
-            !fxjson::Int(bj, "cycles", b.cycles, kOwner, error) ||
-            !fxjson::Float(bj, "interval", b.interval, kOwner, error))
-            return false;
+        PropertyReader read(bj, kOwner);
+        read.Float("time", b.time);
+        read.Int("count", b.count);
+        read.Int("cycles", b.cycles);
+        read.Float("interval", b.interval);
+        if (!read.Finish(error)) return false;
         if (b.count < 0)
             return fxjson::Fail(error, kOwner, "a burst's 'count' must not be negative");
         out.push_back(b);
@@ -299,14 +303,13 @@ bool ReadBursts(const nlohmann::json& j, std::vector<ParticleBurst>& out, std::s
     return true;
 }
 
-bool ReadCurve(const nlohmann::json& props, const char* key, int channels, KeyCurve& out,
-               std::string* error) {
+void ReadCurve(const nlohmann::json& props, const char* key, int channels, KeyCurve& out,
+               PropertyReader& read) {
     auto it = props.find(key);
-    if (it == props.end()) return true;
+    if (it == props.end()) return;
     std::string reason;
     if (!fxjson::ParseKeys(*it, channels, channels == 4, 0, out, reason))
-        return fxjson::Fail(error, kOwner, std::string("'") + key + "': " + reason);
-    return true;
+        read.Fail(std::string("'") + key + "': " + reason);
 }
 
 }  // namespace
@@ -314,23 +317,24 @@ bool ReadCurve(const nlohmann::json& props, const char* key, int channels, KeyCu
 bool ParticleSystem::Configure(const nlohmann::json& props, std::string* error) {
     using namespace fxjson;
     if (!props.is_object()) return Fail(error, kOwner, "properties must be an object");
-    if (!Float(props, "duration", duration, kOwner, error) ||
-        !fxjson::Bool(props, "looping", looping, kOwner, error) ||
-        !fxjson::Bool(props, "playOnAwake", playOnAwake, kOwner, error) ||
-        !Float(props, "startDelay", startDelay, kOwner, error) ||
-        !ReadRange(props, "startLifetime", startLifetime, error) ||
-        !ReadRange(props, "startSpeed", startSpeed, error) ||
-        !ReadRange(props, "startSize", startSize, error) ||
-        !ReadRange(props, "startRotation", startRotation, error) ||
-        !ColorValue(props, "startColor", startColor, kOwner, error) ||
-        !Float(props, "gravityModifier", gravityModifier, kOwner, error) ||
-        !Int(props, "maxParticles", maxParticles, kOwner, error) ||
-        !Float(props, "rateOverTime", rateOverTime, kOwner, error) ||
-        !ReadCurve(props, "colorOverLifetime", 4, colorOverLifetime, error) ||
-        !ReadCurve(props, "sizeOverLifetime", 1, sizeOverLifetime, error) ||
-        !Int(props, "sortingLayer", sortingLayer, kOwner, error) ||
-        !Int(props, "sortingOrder", sortingOrder, kOwner, error))
-        return false;
+    PropertyReader read(props, kOwner);
+    read.Float("duration", duration);
+    read.Bool("looping", looping);
+    read.Bool("playOnAwake", playOnAwake);
+    read.Float("startDelay", startDelay);
+    ReadRange(props, "startLifetime", startLifetime, read);
+    ReadRange(props, "startSpeed", startSpeed, read);
+    ReadRange(props, "startSize", startSize, read);
+    ReadRange(props, "startRotation", startRotation, read);
+    read.ColorValue("startColor", startColor);
+    read.Float("gravityModifier", gravityModifier);
+    read.Int("maxParticles", maxParticles);
+    read.Float("rateOverTime", rateOverTime);
+    ReadCurve(props, "colorOverLifetime", 4, colorOverLifetime, read);
+    ReadCurve(props, "sizeOverLifetime", 1, sizeOverLifetime, read);
+    read.Int("sortingLayer", sortingLayer);
+    read.Int("sortingOrder", sortingOrder);
+    if (!read.Finish(error)) return false;
     if (duration <= 0.0f) return Fail(error, kOwner, "'duration' must be positive");
     if (maxParticles < 0) return Fail(error, kOwner, "'maxParticles' must not be negative");
     if (auto s = props.find("simulationSpace"); s != props.end()) {

@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/RunSettings.h"
+#include "engine/Sqlite.h"
 
 namespace engine {
 
@@ -21,49 +22,20 @@ using Bytes = PrefsStore::Bytes;
 using Value = std::variant<std::int64_t, std::string, Bytes>;
 using ValueMap = std::map<std::string, Value, std::less<>>;
 
-constexpr int kBusyTimeoutMs = 2000;
-
 std::string Tagged(std::string_view text) {
     std::string out = "[PrefsStore] ";
     out += text;
     return out;
 }
 
-// A finished statement is reset and its bindings cleared, so it can be reused at once.
-class ScopedReset {
-public:
-    explicit ScopedReset(sqlite3_stmt* statement) : m_statement(statement) {}
-    ~ScopedReset() {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-    }
-    ScopedReset(const ScopedReset&) = delete;
-    ScopedReset& operator=(const ScopedReset&) = delete;
+using sqlite::IsCorruption;
+using sqlite::Statement;
 
-private:
-    sqlite3_stmt* m_statement;
-};
-
-bool IsCorruption(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// Empty texts and blobs must still bind as values: a null pointer would bind SQL NULL.
-int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
-                             static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-int BindValue(sqlite3_stmt* statement, int index, const Value& value) {
+int BindValue(Statement& statement, int index, const Value& value) {
     if (const auto* integer = std::get_if<std::int64_t>(&value))
-        return sqlite3_bind_int64(statement, index, *integer);
-    if (const auto* text = std::get_if<std::string>(&value))
-        return BindText(statement, index, *text);
-    const auto& bytes = std::get<Bytes>(value);
-    if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);
-    return sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
-                             SQLITE_TRANSIENT);
+        return statement.BindInt(index, *integer);
+    if (const auto* text = std::get_if<std::string>(&value)) return statement.BindText(index, *text);
+    return statement.BindBlob(index, std::get<Bytes>(value));
 }
 
 }  // namespace
@@ -71,10 +43,11 @@ int BindValue(sqlite3_stmt* statement, int index, const Value& value) {
 struct PrefsStore::Impl {
     std::filesystem::path path;
     bool fileBacked = true;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* remove = nullptr;
-    sqlite3_stmt* clear = nullptr;
+    // The connection first: the statements are finalized before it closes.
+    sqlite::Db db;
+    Statement upsert;
+    Statement remove;
+    Statement clear;
     ValueMap values;
 
     // Changes the file lacks, kept while it is closed after a failure.
@@ -85,31 +58,15 @@ struct PrefsStore::Impl {
     ~Impl() { Close(); }
 
     void Close() {
-        for (sqlite3_stmt** statement : {&upsert, &remove, &clear}) {
-            sqlite3_finalize(*statement);
-            *statement = nullptr;
-        }
-        if (db) sqlite3_close_v2(db);
-        db = nullptr;
+        upsert = {};
+        remove = {};
+        clear = {};
+        db.Close();
     }
 
-    std::string DbMessage() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
-
-    // Runs a statement without parameters to its end; the first row's first column as text
-    // goes to `firstText` when asked for.
+    std::string DbMessage() const { return db.Message(); }
     int Exec(const char* sql, std::string* firstText = nullptr) {
-        sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        if (rc != SQLITE_OK) return rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (firstText) {
-                const auto* text = sqlite3_column_text(statement, 0);
-                *firstText = text ? reinterpret_cast<const char*>(text) : "";
-                firstText = nullptr;
-            }
-        }
-        sqlite3_finalize(statement);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        return db.Exec(sql, firstText);
     }
 
     enum class Outcome { Ok, Failed, Corrupt };
@@ -117,23 +74,18 @@ struct PrefsStore::Impl {
     // Opens and checks the file and reads every row into `loaded`. On failure the file is
     // closed again and `error` says why.
     Outcome Connect(ValueMap& loaded, std::string& error) {
-        std::error_code ec;
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
         const auto fail = [&](int rc, std::string what) {
             error = std::move(what) + ": " + DbMessage();
             Close();
             return IsCorruption(rc) ? Outcome::Corrupt : Outcome::Failed;
         };
-        int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = db.Open(path.string());
         if (rc != SQLITE_OK) return fail(rc, "can't open");
-        if (sqlite3_db_readonly(db, "main") == 1) {
+        if (db.ReadOnly()) {
             error = "the file is read-only";
             Close();
             return Outcome::Failed;
         }
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
         // Checks first: nothing is written to a file that turns out not to be ours.
         std::string check;
@@ -149,20 +101,18 @@ struct PrefsStore::Impl {
         std::string pages;
         if ((rc = Exec("PRAGMA page_count", &pages)) != SQLITE_OK)
             return fail(rc, "can't read the size");
-        if (pages == "0" && (rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK)
+        if (pages == "0" && (rc = db.UseWal()) != SQLITE_OK)
             return fail(rc, "can't set the journal");
         rc = Exec(
             "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v BLOB NOT NULL) "
             "WITHOUT ROWID");
         if (rc != SQLITE_OK) return fail(rc, "can't create the table");
-        const auto prepare = [&](const char* sql, sqlite3_stmt** out) {
-            return sqlite3_prepare_v2(db, sql, -1, out, nullptr);
-        };
+        const auto prepare = [&](const char* sql, Statement& out) { return db.Prepare(sql, out); };
         if ((rc = prepare("INSERT INTO kv(k, v) VALUES(?1, ?2) "
                           "ON CONFLICT(k) DO UPDATE SET v = excluded.v",
-                          &upsert)) != SQLITE_OK ||
-            (rc = prepare("DELETE FROM kv WHERE k = ?1", &remove)) != SQLITE_OK ||
-            (rc = prepare("DELETE FROM kv", &clear)) != SQLITE_OK) {
+                          upsert)) != SQLITE_OK ||
+            (rc = prepare("DELETE FROM kv WHERE k = ?1", remove)) != SQLITE_OK ||
+            (rc = prepare("DELETE FROM kv", clear)) != SQLITE_OK) {
             // A table kv of another shape: not ours to write into.
             error = "not a preference store: " + DbMessage();
             Close();
@@ -170,7 +120,7 @@ struct PrefsStore::Impl {
         }
 
         std::string mode;
-        if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
+        if ((rc = db.UseWal(&mode)) != SQLITE_OK)
             return fail(rc, "can't set the journal");
         if (mode != "wal")
             Log::Warning(
@@ -183,38 +133,27 @@ struct PrefsStore::Impl {
     }
 
     int ReadAll(ValueMap& out) {
-        sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT k, v FROM kv", -1, &statement, nullptr);
+        Statement statement;
+        int rc = db.Prepare("SELECT k, v FROM kv", statement);
         if (rc != SQLITE_OK) return rc;
         ValueMap loaded;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            std::string key(keyText ? keyText : "",
-                            static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
-            switch (sqlite3_column_type(statement, 1)) {
+        while ((rc = statement.Step()) == SQLITE_ROW) {
+            std::string key = statement.ColumnText(0);
+            switch (statement.ColumnType(1)) {
                 case SQLITE_INTEGER:
-                    loaded.emplace(std::move(key), sqlite3_column_int64(statement, 1));
+                    loaded.emplace(std::move(key), statement.ColumnInt(1));
                     break;
-                case SQLITE_TEXT: {
-                    const auto* text =
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-                    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 1));
-                    loaded.emplace(std::move(key), std::string(text ? text : "", size));
+                case SQLITE_TEXT:
+                    loaded.emplace(std::move(key), statement.ColumnText(1));
                     break;
-                }
-                case SQLITE_BLOB: {
-                    const auto* data =
-                        static_cast<const unsigned char*>(sqlite3_column_blob(statement, 1));
-                    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 1));
-                    loaded.emplace(std::move(key), data ? Bytes(data, data + size) : Bytes{});
+                case SQLITE_BLOB:
+                    loaded.emplace(std::move(key), statement.ColumnBlob(1));
                     break;
-                }
                 default:
                     // Only another writer could have put a float here; the key reads as absent.
                     break;
             }
         }
-        sqlite3_finalize(statement);
         if (rc != SQLITE_DONE) return rc;
         out = std::move(loaded);
         return SQLITE_OK;
@@ -272,27 +211,18 @@ struct PrefsStore::Impl {
 
     // Writes one change to the open file; the SQLite code.
     int WriteToFile(const Change& change) {
-        sqlite3_stmt* statement = nullptr;
-        switch (change.kind) {
-            case Change::Kind::Set:
-                statement = upsert;
-                break;
-            case Change::Kind::Delete:
-                statement = remove;
-                break;
-            case Change::Kind::Clear:
-                statement = clear;
-                break;
-        }
-        ScopedReset reset(statement);
+        Statement& statement = change.kind == Change::Kind::Set      ? upsert
+                               : change.kind == Change::Kind::Delete ? remove
+                                                                     : clear;
+        sqlite::ScopedReset reset(statement);
         int rc = SQLITE_OK;
-        if (change.kind != Change::Kind::Clear) rc = BindText(statement, 1, change.key);
+        if (change.kind != Change::Kind::Clear) rc = statement.BindText(1, change.key);
         if (rc == SQLITE_OK && change.kind == Change::Kind::Set) {
             const auto it = values.find(change.key);
             rc = BindValue(statement, 2, it->second);
         }
         if (rc != SQLITE_OK) return rc;
-        rc = sqlite3_step(statement);
+        rc = statement.Step();
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
@@ -317,7 +247,7 @@ struct PrefsStore::Impl {
     // The memory copy has already taken the change; this puts it on disk.
     bool Persist(const Change& change) {
         if (!fileBacked) return false;
-        if (db) {
+        if (db.IsOpen()) {
             const int rc = WriteToFile(change);
             if (rc == SQLITE_OK) return true;
             const std::string what = change.kind == Change::Kind::Clear
@@ -470,7 +400,7 @@ std::vector<std::string> PrefsStore::Keys() const {
 }
 
 bool PrefsStore::IsPersistent() const {
-    return m_impl->fileBacked && m_impl->db != nullptr;
+    return m_impl->fileBacked && m_impl->db.IsOpen();
 }
 
 const std::filesystem::path& PrefsStore::Path() const {

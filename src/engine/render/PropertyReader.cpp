@@ -54,22 +54,20 @@ void PropertyReader::Vec2(const char* key, Vector2& out) {
     Fail(std::string("\"") + key + "\" must be [x, y]");
 }
 
+std::optional<Color> PropertyReader::ParseColor(const nlohmann::json& v) {
+    if (v.is_string()) return ParseHtmlColor(v.get<std::string>());
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return std::nullopt;
+    for (const auto& n : v)
+        if (!n.is_number()) return std::nullopt;
+    return Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                 v.size() == 4 ? v[3].get<float>() : 1.0f};
+}
+
 void PropertyReader::ColorValue(const char* key, Color& out) {
     if (!Has(key)) return;
-    const nlohmann::json& v = m_p[key];
-    if (v.is_string()) {
-        if (auto c = ParseHtmlColor(v.get<std::string>())) {
-            out = *c;
-            return;
-        }
-    } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-        bool numbers = true;
-        for (const auto& n : v) numbers = numbers && n.is_number();
-        if (numbers) {
-            out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                   v.size() == 4 ? v[3].get<float>() : 1.0f};
-            return;
-        }
+    if (auto c = ParseColor(m_p[key])) {
+        out = *c;
+        return;
     }
     Fail(std::string("\"") + key + "\" must be \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
 }

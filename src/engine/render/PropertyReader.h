@@ -3,12 +3,13 @@
 // one-line reason ("[Image] \"fillAmount\" must be a number"). Absent keys leave the target
 // unchanged; a wrong type leaves it unchanged and marks the read as failed.
 #include <initializer_list>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/Math.h"
-#include <memory>
 
 namespace engine {
 
@@ -33,6 +34,8 @@ public:
     void Vec2(const char* key, Vector2& out);
     // "#RRGGBB", "#RRGGBBAA" (and the short forms), or [r, g, b] / [r, g, b, a] in 0..1.
     void ColorValue(const char* key, Color& out);
+    // A colour value in one of those forms; nullopt for anything else.
+    static std::optional<Color> ParseColor(const nlohmann::json& value);
     // An asset key of a font ("Font/…"), resolved now; an unknown key fails the read.
     void FontKey(const char* key, std::shared_ptr<Font>& out);
     // A name from the table, or its number.

@@ -24,7 +24,8 @@ enum class TextAnchor {
 // The anchor as a fraction of the block, x from the left and y from the bottom.
 inline Vector2 AnchorFraction(TextAnchor a) {
     const int i = static_cast<int>(a);
-    return {(i % 3) * 0.5f, 1.0f - (i / 3) * 0.5f};
+    const int row = i / 3;  // whole rows from the top
+    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(row) * 0.5f};
 }
 
 // The font texts use when they name none (the game's font manager sets it).

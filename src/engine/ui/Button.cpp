@@ -7,6 +7,7 @@ namespace engine {
 
 void Invoke(const std::vector<std::function<void()>>& callbacks) {
     // A copy: a callback may add or remove callbacks, or destroy the list's owner.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::vector<std::function<void()>> copy = callbacks;
     for (const auto& fn : copy)
         if (fn) fn();

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "sdk/backend/Core.h"
 
@@ -84,21 +86,29 @@ void Auth::CheckRestoredUser() {
     // Online, the hosted account is the truth (it may have been linked elsewhere or deleted);
     // offline, or with the server out of reach, the device's copy stands in for it.
     const std::string uid = m_current->m_uid;
+    m_checkingRestored = true;
     m_core.CallAs(uid, "auth/account", nlohmann::json::object(),
                   [this, uid](const detail::HostedReply& reply) {
-                      if (!m_current || m_current->m_uid != uid || reply.Unreachable()) return;
-                      if (reply.ok()) {
-                          m_current->m_email = reply.body.value("email", std::string());
-                          m_current->m_providers.clear();
-                          for (const auto& p : reply.body.value("providers", nlohmann::json()))
-                              if (p.is_string()) m_current->m_providers.push_back(p);
-                          SaveSession();
-                          return;
-                      }
-                      engine::Log::Warning("[Auth] the saved user no longer exists here (" +
-                                           reply.Code() + "); signed out");
-                      SignOut();
+                      OnRestoredUserChecked(uid, reply);
+                      m_checkingRestored = false;
+                      // Sign-ins asked meanwhile go on now that the user is known.
+                      for (auto& work : std::exchange(m_afterRestoreCheck, {})) work();
                   });
+}
+
+void Auth::OnRestoredUserChecked(const std::string& uid, const detail::HostedReply& reply) {
+    if (!m_current || m_current->m_uid != uid || reply.Unreachable()) return;
+    if (reply.ok()) {
+        m_current->m_email = reply.body.value("email", std::string());
+        m_current->m_providers.clear();
+        for (const auto& p : reply.body.value("providers", nlohmann::json()))
+            if (p.is_string()) m_current->m_providers.push_back(p);
+        SaveSession();
+        return;
+    }
+    engine::Log::Warning("[Auth] the saved user no longer exists here (" + reply.Code() +
+                         "); signed out");
+    SignOut();
 }
 
 Auth::Tokens Auth::TokensFor(const std::string& uid) const {
@@ -156,13 +166,20 @@ void Auth::Request(const std::string& op, nlohmann::json body, TaskSource<UserPt
 }
 
 Task<UserPtr> Auth::SignInAnonymouslyAsync() {
-    return Run([](Auth& self, TaskSource<UserPtr>& task) {
-        if (self.m_current && self.m_current->IsAnonymous()) {
-            task.SetResult(self.m_current);
-            return;
-        }
-        self.Request("auth/anonymous", nlohmann::json::object(), task);
-    });
+    return Run([](Auth& self, TaskSource<UserPtr>& task) { self.SignInAnonymously(task); });
+}
+
+void Auth::SignInAnonymously(TaskSource<UserPtr> task) {
+    // The restored user may turn out unknown to the server: answer once that is settled.
+    if (m_checkingRestored) {
+        m_afterRestoreCheck.push_back([this, task] { SignInAnonymously(task); });
+        return;
+    }
+    if (m_current && m_current->IsAnonymous()) {
+        task.SetResult(m_current);
+        return;
+    }
+    Request("auth/anonymous", nlohmann::json::object(), task);
 }
 
 Task<UserPtr> Auth::SignInWithEmailAndPasswordAsync(std::string email, std::string password) {

@@ -122,6 +122,8 @@ public:
 private:
     using Work = std::function<void(Auth&, TaskSource<UserPtr>&)>;
     Task<UserPtr> Run(Work work);
+    void SignInAnonymously(TaskSource<UserPtr> task);
+    void OnRestoredUserChecked(const std::string& uid, const detail::HostedReply& reply);
     // Sends a sign-in or link request; a session answer makes its user current.
     void Request(const std::string& op, nlohmann::json body, TaskSource<UserPtr> task);
     // Makes the session's user current and tells listeners when it is another user.
@@ -132,6 +134,8 @@ private:
     detail::Core& m_core;
     std::shared_ptr<User> m_current;
     std::map<ListenerId, StateListener> m_listeners;
+    bool m_checkingRestored = false;
+    std::vector<std::function<void()>> m_afterRestoreCheck;
     ListenerId m_nextListener = 0;
 };
 

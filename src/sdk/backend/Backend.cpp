@@ -38,6 +38,16 @@ std::optional<int> ForcedStatus(const BackendOptions& options) {
     return std::nullopt;
 }
 
+// The device's store; a damaged one is reported, moved aside and started afresh (its copy of
+// the hosted data comes back from the server; unsent writes in it are lost with it).
+std::unique_ptr<detail::DeviceStore> OpenDevice(const std::string& dir) {
+    std::string notice;
+    auto device =
+        hosted::OpenRepairing<detail::DeviceStore>(dir, detail::DeviceStore::kFileName, &notice);
+    if (!notice.empty()) engine::Log::Error(notice);
+    return device;
+}
+
 hosted::ServiceOptions EmbeddedOptions(const BackendOptions& options, const std::string& dir) {
     hosted::ServiceOptions s;
     s.dataDir = dir;
@@ -69,8 +79,7 @@ Task<DependencyStatus> CheckAndFixDependenciesAsync(const BackendOptions& option
             status = DependencyStatus::UnavailableOther;
         } else {
             try {
-                const std::string dir = detail::BackendDir(dataDir);
-                detail::DeviceStore device(dir);
+                OpenDevice(detail::BackendDir(dataDir));
             } catch (const detail::SqliteError& e) {
                 engine::Log::Error(e.what());
                 status = DependencyStatus::UnavailableOther;
@@ -91,7 +100,7 @@ std::unique_ptr<Backend> Backend::Create(BackendOptions options, std::string* er
     core->backendDir = detail::BackendDir(core->dataDir);
     core->reachable = options.reachable.value_or(!engine::RunSettings::Current().offline);
     try {
-        core->device = std::make_unique<detail::DeviceStore>(core->backendDir);
+        core->device = OpenDevice(core->backendDir);
         std::string reason;
         core->hosted = OpenLink(options, core->backendDir, &reason);
         if (!core->hosted) {
@@ -105,6 +114,7 @@ std::unique_ptr<Backend> Backend::Create(BackendOptions options, std::string* er
         core->analytics = std::make_unique<Analytics>(*core);
         core->messaging = std::make_unique<Messaging>(*core);
         core->auth->CheckRestoredUser();
+        core->messaging->Register();
     } catch (const detail::SqliteError& e) {
         if (error) *error = e.what();
         engine::Log::Error(e.what());
@@ -228,6 +238,7 @@ void Core::PollServer() {
 
 void Core::OnAuthChanged() {
     if (database) database->ScheduleSync(true);
+    if (messaging) messaging->Register();
 }
 
 void Core::SetReachable(bool value) {

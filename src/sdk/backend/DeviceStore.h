@@ -34,6 +34,8 @@ public:
     // Throws SqliteError when the database can't be opened.
     explicit DeviceStore(const std::string& backendDir);
 
+    bool IsIntact() { return hosted::IsIntact(m_db); }
+
     std::optional<std::string> Get(const std::string& key);
     void Put(const std::string& key, const std::string& value);
     void Erase(const std::string& key);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "sdk/backend/Auth.h"
 #include "sdk/backend/Core.h"
 #include "sdk/backend/IdToken.h"
 
@@ -73,6 +74,17 @@ ListenerId Messaging::AddMessageReceivedListener(MessageListener listener) {
 void Messaging::RemoveListener(ListenerId id) {
     m_tokenListeners.erase(id);
     m_messageListeners.erase(id);
+}
+
+void Messaging::Register() {
+    const UserPtr user = m_core.auth ? m_core.auth->CurrentUser() : nullptr;
+    if (!user || !m_core.reachable) return;
+    m_core.CallAs(user->UserId(), "push/register", {{"token", m_token}},
+                  [](const detail::HostedReply& reply) {
+                      if (!reply.ok() && !reply.Unreachable())
+                          engine::Log::Warning("[Messaging] the token was not registered: " +
+                                               reply.Message());
+                  });
 }
 
 void Messaging::Deliver() {

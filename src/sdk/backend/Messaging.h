@@ -38,6 +38,10 @@ public:
     ListenerId AddMessageReceivedListener(MessageListener listener);
     void RemoveListener(ListenerId id);
 
+    // Tells the hosted side that this device's token belongs to the signed-in user, so messages
+    // can be sent to that user's devices. Done at creation and whenever the user changes.
+    void Register();
+
 private:
     friend struct detail::Core;
     // Collects and delivers waiting messages; called when the hosted side changed or the

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/Sqlite.h"
 
 namespace sdk::games {
 
@@ -17,7 +16,6 @@ class GamesStore {
 public:
     // Opens (creating) the database; null with a reason when it can't be used.
     static std::unique_ptr<GamesStore> Open(const std::string& path, std::string* error);
-    ~GamesStore();
     GamesStore(const GamesStore&) = delete;
     GamesStore& operator=(const GamesStore&) = delete;
 
@@ -57,15 +55,16 @@ private:
     // Every (text, integer) row `statement` gives for the account, in its order; none, with a
     // diagnostic naming `what`, when the read fails.
     template <class Row>
-    std::optional<std::vector<Row>> ReadAccountRows(sqlite3_stmt* statement,
+    std::optional<std::vector<Row>> ReadAccountRows(engine::sqlite::Statement& statement,
                                                     const std::string& account, const char* what);
 
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_unlock = nullptr;
-    sqlite3_stmt* m_upsertScore = nullptr;
-    sqlite3_stmt* m_bestScore = nullptr;
-    sqlite3_stmt* m_unlocked = nullptr;
-    sqlite3_stmt* m_bestScores = nullptr;
+    // The connection first: the statements are finalized before it closes.
+    engine::sqlite::Db m_db;
+    engine::sqlite::Statement m_unlock;
+    engine::sqlite::Statement m_upsertScore;
+    engine::sqlite::Statement m_bestScore;
+    engine::sqlite::Statement m_unlocked;
+    engine::sqlite::Statement m_bestScores;
 };
 
 }  // namespace sdk::games

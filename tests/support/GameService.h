@@ -3,6 +3,8 @@
 // on a loopback port it picks itself, read from its "listening on 127.0.0.1:PORT" line.
 #include <fcntl.h>
 #include <poll.h>
+
+#include <cerrno>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -10,34 +12,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
-namespace servicetest {
-
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "game-service-XXXXXX");
-        if (char* made = ::mkdtemp(pattern.data())) m_path = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+namespace test_support {
 
 // A child process (game-service unless told otherwise) with its stdout and stderr on pipes.
 class Child {
@@ -126,9 +108,17 @@ private:
     // False at the end of the pipe or when nothing came within `timeoutMs`.
     static bool ReadSome(int fd, std::string& into, int timeoutMs) {
         pollfd p{fd, POLLIN, 0};
-        if (timeoutMs > 0 && ::poll(&p, 1, timeoutMs) <= 0) return false;
+        if (timeoutMs > 0) {
+            // A signal to the test process is not the end of the child's output.
+            int ready;
+            do ready = ::poll(&p, 1, timeoutMs);
+            while (ready < 0 && errno == EINTR);
+            if (ready <= 0) return false;
+        }
         char buf[4096];
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n;
+        do n = ::read(fd, buf, sizeof buf);
+        while (n < 0 && errno == EINTR);
         if (n <= 0) return false;
         into.append(buf, static_cast<std::size_t>(n));
         return true;
@@ -157,10 +147,11 @@ inline CommandResult RunCommand(const std::vector<std::string>& args) {
     return r;
 }
 
-// The server, started on 127.0.0.1 with a port of its own choosing.
-class Service {
+// The server, started on 127.0.0.1 with a port of its own choosing; `args` are its further
+// options. Port() is 0 when it did not say where it listens within 10 s.
+class GameService {
 public:
-    explicit Service(std::vector<std::string> args) {
+    explicit GameService(std::vector<std::string> args) {
         args.insert(args.begin(), {"--listen", "127.0.0.1:0"});
         m_child = std::make_unique<Child>(args);
         auto line = m_child->ReadLine(std::chrono::seconds(10));
@@ -168,6 +159,7 @@ public:
         if (line && line->rfind(prefix, 0) == 0) m_port = std::stoi(line->substr(prefix.size()));
     }
     int Port() const { return m_port; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     int Stop() { return m_child->Terminate(); }
     // Ends it at once, as a crash or a power cut would.
     void Kill() { m_child->Kill(); }
@@ -178,4 +170,4 @@ private:
     int m_port = 0;
 };
 
-}  // namespace servicetest
+}  // namespace test_support
