@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "backend/HttpFront.h"
 #include "backend/core/Service.h"
+#include "console/server/Console.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ bool SplitListen(const std::string& text, std::string* host, int* port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "operator")
+        return console::RunOperatorCommand(argc - 1, argv + 1);
     CLI::App cli{"game-backend: the hosted backend's server"};
     std::string listen;
     hosted::ServiceOptions options;
@@ -57,6 +61,16 @@ int main(int argc, char** argv) {
                    "File holding the operators' credential (default DATA/admin.key, made 0600)");
     cli.add_option("--threads", threads, "Runner threads (default: the machine's cores)")
         ->check(CLI::Range(0, 256));
+    std::string consoleListen;
+    console::ConsoleOptions consoleOptions;
+    cli.add_option("--console-listen", consoleListen,
+                   "Serve the operators' console on HOST:PORT (loopback)");
+    cli.add_option("--inbox-data-dir", consoleOptions.inboxDataDir,
+                   "The console's gifts: the game-service's data folder");
+    cli.add_option("--inbox-database", consoleOptions.inboxDatabase,
+                   "The console's gifts: the game-service's PostgreSQL URL");
+    cli.add_option("--balance-reports", consoleOptions.balanceReports,
+                   "Folder of the balance simulator's CSV reports, shown beside the levels");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -82,9 +96,34 @@ int main(int argc, char** argv) {
     if (bound < 0) return Fail(1, "cannot listen on " + listen);
     front.StopOnSignals();
     const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    std::unique_ptr<console::Console> console;
+    std::thread consoleRunner;
+    if (!consoleListen.empty()) {
+        consoleOptions.dataDir = options.dataDir;
+        std::string consoleHost;
+        int consolePort = 0;
+        if (!SplitListen(consoleListen, &consoleHost, &consolePort))
+            return Fail(2, "--console-listen: expected HOST:PORT");
+        // Plain HTTP with operators' passwords: never beyond this machine.
+        if (consoleHost != "127.0.0.1" && consoleHost != "::1" && consoleHost != "localhost")
+            return Fail(2, "--console-listen: the console serves on loopback only");
+        if (consoleOptions.inboxDataDir.empty() == consoleOptions.inboxDatabase.empty())
+            return Fail(2, "--console-listen needs one of --inbox-data-dir and --inbox-database");
+        console = console::Console::Open(*service, consoleOptions, &notice);
+        if (!console) return Fail(1, notice);
+        const int consoleBound = console->Bind(consoleHost, consolePort);
+        if (consoleBound < 0) return Fail(1, "cannot listen on " + consoleListen);
+        std::printf("console on http://%s:%d/\n", consoleHost.c_str(), consoleBound);
+        consoleRunner = std::thread([&console] { console->Run(); });
+    }
     // Connections made from now on wait in the listen queue until Run takes them.
     std::printf("listening on %s:%d\n", shown.c_str(), bound);
     std::fflush(stdout);
-    if (!front.Run()) return Fail(1, "serving on " + listen + " failed");
+    const bool served = front.Run();
+    if (console) {
+        console->Stop();
+        consoleRunner.join();
+    }
+    if (!served) return Fail(1, "serving on " + listen + " failed");
     return 0;
 }

@@ -61,6 +61,16 @@ struct Phases {
     double total = 0, tables = 0, assets = 0;
 };
 
+// The process-wide game state a run leaves, cleared so the next run starts as a new process.
+inline void ResetAfterRun() {
+    LocalDataStorage::Close();
+    TableManager::Reset();
+    UIHooks::Reset();
+    GameInfo::account = Account();
+    GameInfo::configInfo = ConfigInfo();
+    GameInfo::isNewUser = false;
+}
+
 // One start of the game to the lobby on `dataDir`; `inLobby` then runs with the engine before
 // it closes.
 inline Phases StartOnce(const std::string& dataDir,
@@ -110,12 +120,7 @@ inline Phases StartOnce(const std::string& dataDir,
             phases.tables = std::chrono::duration<double>(*firstTables - start).count() +
                             std::chrono::duration<double>(*intro - *secondTablesStart).count();
     }
-    LocalDataStorage::Close();
-    TableManager::Reset();
-    UIHooks::Reset();
-    GameInfo::account = Account();
-    GameInfo::configInfo = ConfigInfo();
-    GameInfo::isNewUser = false;
+    ResetAfterRun();
     return phases;
 }
 

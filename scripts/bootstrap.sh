@@ -30,7 +30,11 @@ PACKAGES=(
     libfribidi-dev libharfbuzz-dev libsecret-1-dev
     # art and sound pipeline, fonts; python3 runs the table generator and its test
     librsvg2-bin sox fonts-dejavu-core python3
+    # the live-ops console's browser tests: node and npm (playwright-core), Debian's chromium
+    nodejs chromium
 )
+# A node from elsewhere may bring its own npm, which Debian's package would clash with.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 # Word splitting is wanted: both are lists of plain words.
 # shellcheck disable=SC2206

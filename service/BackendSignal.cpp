@@ -22,9 +22,7 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 }
 }  // namespace
 
-namespace {
-
-nlohmann::json SignalBody(const std::string& uid, const std::string& postId) {
+nlohmann::json InboxSignalWrite(const std::string& uid, const std::string& postId) {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -32,6 +30,8 @@ nlohmann::json SignalBody(const std::string& uid, const std::string& postId) {
             {"update", true},
             {"value", {{"lastPostId", postId}, {"changedAt", now}}}};
 }
+
+namespace {
 
 // Through the admin calls of the backend a game runs inside itself; the running game notices
 // the store's change during its next frame.
@@ -59,7 +59,7 @@ bool SignalEmbedded(const std::string& gameDataDir, const nlohmann::json& body,
 bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std::string& postId,
                  std::string* error) {
     if (backend.url.empty())
-        return SignalEmbedded(backend.gameDataDir, SignalBody(uid, postId), error);
+        return SignalEmbedded(backend.gameDataDir, InboxSignalWrite(uid, postId), error);
     std::ifstream in(backend.adminKeyFile, std::ios::binary);
     if (!in) {
         *error = "cannot read the backend admin key " + backend.adminKeyFile;
@@ -70,13 +70,7 @@ bool SignalInbox(const BackendSignal& backend, const std::string& uid, const std
     std::string key = text.str();
     while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
 
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    const std::string body = nlohmann::json{{"path", "app/inbox/users/" + uid},
-                                            {"update", true},
-                                            {"value", {{"lastPostId", postId}, {"changedAt", now}}}}
-                                 .dump();
+    const std::string body = InboxSignalWrite(uid, postId).dump();
     std::string url = backend.url;
     while (!url.empty() && url.back() == '/') url.pop_back();
     url += "/v1/admin/write";

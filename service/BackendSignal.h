@@ -2,6 +2,7 @@
 // Tells a player's running game that its inbox changed: the game listens to its inbox branch of
 // the backend database, so a post for one player touches that branch through game-backend's
 // admin API ("app/inbox/users/<uid>").
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace service {
@@ -13,6 +14,9 @@ struct BackendSignal {
     std::string gameDataDir;   // or: the game's data folder, whose backend/ holds its store
     bool Wanted() const { return !url.empty() || !gameDataDir.empty(); }
 };
+
+// The admin write that touches the player's inbox branch ({"path", "update", "value"}).
+nlohmann::json InboxSignalWrite(const std::string& uid, const std::string& postId);
 
 // False with the reason when the credential can't be read or the backend refuses or can't be
 // reached.

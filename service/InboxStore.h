@@ -24,6 +24,13 @@ public:
 
 enum class ConsumeResult { Consumed, AlreadyConsumed, NotFound };
 
+enum class WithdrawResult { Withdrawn, AlreadyStarted, NotFound };
+
+struct ConsumedPost {
+    Post post;
+    std::int64_t consumedAt = 0;  // Unix seconds
+};
+
 struct ListedPost {
     Post post;
     std::int64_t consumedBy = 0;  // how many users consumed it
@@ -51,6 +58,12 @@ public:
 
     // Every post, oldest first.
     virtual std::vector<ListedPost> List() = 0;
+
+    // Removes an all-users post whose window begins after `now`: no player can have seen it yet.
+    // Posts already shown stay, so what players were granted keeps its record.
+    virtual WithdrawResult Withdraw(const std::string& postId, std::int64_t now) = 0;
+    // The posts `uid` consumed, newest first.
+    virtual std::vector<ConsumedPost> ConsumedBy(const std::string& uid) = 0;
 };
 
 // Where the inbox lives: `databaseUrl` ("postgresql://…" or "postgres://…") when given, else

@@ -262,4 +262,31 @@ std::vector<ListedPost> PostgresInboxStore::List() {
     return out;
 }
 
+WithdrawResult PostgresInboxStore::Withdraw(const std::string& postId, std::int64_t now) {
+    auto c = m_pool.Acquire();
+    // One statement decides and deletes, so a consume racing with it sees the post or nothing.
+    Result deleted = c->Run(
+        "DELETE FROM inbox_posts WHERE post_id = $1 AND audience = 'all' AND start_at > $2 "
+        "RETURNING id",
+        {postId, std::to_string(now)});
+    if (PQntuples(deleted.get()) == 1) return WithdrawResult::Withdrawn;
+    Result found = c->Run("SELECT 1 FROM inbox_posts WHERE post_id = $1 AND audience = 'all'",
+                          {postId});
+    return PQntuples(found.get()) == 1 ? WithdrawResult::AlreadyStarted
+                                       : WithdrawResult::NotFound;
+}
+
+std::vector<ConsumedPost> PostgresInboxStore::ConsumedBy(const std::string& uid) {
+    auto c = m_pool.Acquire();
+    Result r = c->Run(std::string("SELECT ") + kPostColumns +
+                          ", consumed_at FROM (SELECT p.*, c.consumed_at FROM inbox_consumed c"
+                          " JOIN inbox_posts p ON p.id = c.post WHERE c.uid = $1) AS h"
+                          " ORDER BY consumed_at DESC, id DESC",
+                      {uid});
+    std::vector<ConsumedPost> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        out.push_back({ReadPost(r.get(), i), Int(r.get(), i, 10)});
+    return out;
+}
+
 }  // namespace service

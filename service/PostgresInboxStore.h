@@ -34,6 +34,8 @@ public:
     ConsumeResult ConsumeUserPost(const std::string& uid, const std::string& postId,
                                   std::int64_t now) override;
     std::vector<ListedPost> List() override;
+    WithdrawResult Withdraw(const std::string& postId, std::int64_t now) override;
+    std::vector<ConsumedPost> ConsumedBy(const std::string& uid) override;
 
 private:
     ConsumeResult Consume(Audience audience, const std::string& uid, const std::string& postId,

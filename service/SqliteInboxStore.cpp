@@ -388,4 +388,31 @@ std::vector<ListedPost> SqliteInboxStore::List() {
     return out;
 }
 
+WithdrawResult SqliteInboxStore::Withdraw(const std::string& postId, std::int64_t now) {
+    auto c = m_pool.Acquire();
+    std::lock_guard writing(m_writer);
+    Transaction tx(*c);
+    {
+        Query find = c->Prepare("SELECT start_at FROM posts WHERE post_id = ?1 AND audience = 'all'");
+        find.Bind(1, postId);
+        if (!find.Step()) return WithdrawResult::NotFound;
+        if (find.Int(0) <= now) return WithdrawResult::AlreadyStarted;
+    }
+    c->Prepare("DELETE FROM posts WHERE post_id = ?1").Bind(1, postId).Step();
+    tx.Commit();
+    return WithdrawResult::Withdrawn;
+}
+
+std::vector<ConsumedPost> SqliteInboxStore::ConsumedBy(const std::string& uid) {
+    auto c = m_pool.Acquire();
+    Query q = c->Prepare(std::string("SELECT ") + kPostColumns +
+                         ", consumed_at FROM (SELECT p.*, c.consumed_at FROM consumed c"
+                         " JOIN posts p ON p.id = c.post WHERE c.uid = ?1)"
+                         " ORDER BY consumed_at DESC, id DESC");
+    q.Bind(1, uid);
+    std::vector<ConsumedPost> out;
+    while (q.Step()) out.push_back({ReadPost(q), q.Int(10)});
+    return out;
+}
+
 }  // namespace service

@@ -39,6 +39,8 @@ public:
     ConsumeResult ConsumeUserPost(const std::string& uid, const std::string& postId,
                                   std::int64_t now) override;
     std::vector<ListedPost> List() override;
+    WithdrawResult Withdraw(const std::string& postId, std::int64_t now) override;
+    std::vector<ConsumedPost> ConsumedBy(const std::string& uid) override;
 
 private:
     void CreateSchema();

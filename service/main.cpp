@@ -15,26 +15,16 @@
 #include "InboxStore.h"
 #include "PacificTime.h"
 #include "Post.h"
+#include "PostRequest.h"
 #include "Server.h"
 
 namespace {
 
 using namespace service;
 
-constexpr std::size_t kMaxUid = 128;
-constexpr std::size_t kMaxTitle = 200;
-constexpr std::size_t kMaxMessage = 4000;
-constexpr std::size_t kMaxVersion = 64;
-
 int Usage(const std::string& what) {
     std::cerr << "game-service: " << what << "\n";
     return 2;
-}
-
-bool PlainText(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7f) return false;
-    return true;
 }
 
 // "HOST:PORT" or "[IPv6]:PORT".
@@ -158,59 +148,27 @@ int Serve(const ServeArgs& a) {
 
 struct PostArgs {
     Storage storage;
-    bool all = false;
-    std::string uid;
-    std::string title;
-    std::string message;
-    std::string version;
-    std::string start;
-    std::string end;
-    std::string items;
+    PostRequest request;
     BackendSignal backend;  // set: a --user post also signals the player's running game
 };
 
 int AddPost(const PostArgs& a, bool hasUser) {
-    if (a.all == hasUser) return Usage("post: give exactly one of --all and --user UID");
+    if (a.request.all == hasUser) return Usage("post: give exactly one of --all and --user UID");
     if (auto problem = StorageProblem(a.storage)) return Usage("post: " + *problem);
-    Post post;
-    post.audience = a.all ? Audience::All : Audience::User;
-    if (hasUser) {
-        if (a.uid.empty() || a.uid.size() > kMaxUid || !PlainText(a.uid))
-            return Usage("post: --user must be 1 to 128 bytes without control characters");
-        if (!a.start.empty() || !a.end.empty())
-            return Usage("post: --start and --end apply to --all posts only");
-        post.uid = a.uid;
-    } else {
-        std::string why;
-        auto start = a.start.empty() ? std::optional(NowUnixSeconds()) : ParseDate(a.start, &why);
-        if (!start) return Usage("post: --start: " + why);
-        auto end = a.end.empty() ? ParseDate("9999-12-31 23:59:59", &why) : ParseDate(a.end, &why);
-        if (!end) return Usage("post: --end: " + why);
-        if (*start >= *end) return Usage("post: --start must be before --end");
-        post.startAt = *start;
-        post.endAt = *end;
-    }
-    if (a.title.size() > kMaxTitle) return Usage("post: --title is longer than 200 bytes");
-    if (a.message.size() > kMaxMessage) return Usage("post: --message is longer than 4000 bytes");
-    if (a.version.size() > kMaxVersion) return Usage("post: --version is longer than 64 bytes");
-    post.title = a.title;
-    post.message = a.message;
-    post.version = a.version;
     std::string why;
-    auto items = ParseItems(a.items, &why);
-    if (!items) return Usage("post: --items: " + why);
-    post.items = std::move(*items);
-    if (auto problem = CheckTexts(post)) return Usage("post: " + *problem);
+    auto built = BuildPost(a.request, &why);
+    if (!built) return Usage("post: " + why);
+    Post post = std::move(*built);
     try {
         std::unique_ptr<InboxStore> store = Open(a.storage);
         const Post stored = store->Add(std::move(post));
         std::cout << Printable(Describe(stored)) << std::endl;
         if (hasUser && a.backend.Wanted()) {
-            std::string why;
-            if (!SignalInbox(a.backend, stored.uid, stored.postId, &why)) {
+            std::string failure;
+            if (!SignalInbox(a.backend, stored.uid, stored.postId, &failure)) {
                 std::cerr << "game-service: the post is stored, but the player's game was not "
                              "told: "
-                          << why << "\n";
+                          << failure << "\n";
                 return 1;
             }
         }
@@ -279,16 +237,18 @@ int main(int argc, char** argv) {
     CLI::App* postCmd = app.add_subcommand("post", "add a post to the inbox");
     postCmd->add_option("--data-dir", post.storage.dataDir, "the service's data folder");
     postCmd->add_option("--database", post.storage.database, "the service's PostgreSQL URL");
-    CLI::Option* allOpt = postCmd->add_flag("--all", post.all, "a post for every player");
-    CLI::Option* userOpt = postCmd->add_option("--user", post.uid, "a post for this player's uid");
+    CLI::Option* allOpt = postCmd->add_flag("--all", post.request.all, "a post for every player");
+    CLI::Option* userOpt =
+        postCmd->add_option("--user", post.request.uid, "a post for this player's uid");
     allOpt->excludes(userOpt);
-    postCmd->add_option("--title", post.title, "the post's title")->required();
-    postCmd->add_option("--message", post.message, "the post's message");
-    postCmd->add_option("--version", post.version, "the post's version text");
-    postCmd->add_option("--start", post.start,
+    postCmd->add_option("--title", post.request.title, "the post's title")->required();
+    postCmd->add_option("--message", post.request.message, "the post's message");
+    postCmd->add_option("--version", post.request.version, "the post's version text");
+    postCmd->add_option("--start", post.request.start,
                         "--all: shown from (UTC-8 unless an offset is given)");
-    postCmd->add_option("--end", post.end, "--all: shown until, exclusive");
-    postCmd->add_option("--items", post.items, "JSON array of {\"type\",\"val\",\"amount\"}")
+    postCmd->add_option("--end", post.request.end, "--all: shown until, exclusive");
+    postCmd
+        ->add_option("--items", post.request.items, "JSON array of {\"type\",\"val\",\"amount\"}")
         ->required();
     CLI::Option* backendUrl = postCmd->add_option(
         "--backend-url", post.backend.url, "--user: game-backend to tell the player's game through");

@@ -46,6 +46,8 @@ public:
     void AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) override;
     nlohmann::json AnalyticsLines(std::int64_t limit) override;
     std::int64_t ChangeVersion() override;
+    std::optional<AccountRecord> FindAccountByEmail(const std::string& email) override;
+    std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) override;
 
     // One statement with text parameters ($1, $2, …); the rows, each a list of column texts
     // (a NULL column is empty). Throws StoreError.

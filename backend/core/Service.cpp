@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/core/ConsoleQueries.h"
 #include "backend/core/PostgresStore.h"
 #include "backend/core/ProviderToken.h"
 #include "backend/core/ServerStore.h"
@@ -242,7 +243,8 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     }
     // Only these leave the store as it was; everything else queues as a writer.
     const bool reads = op == "db/get" || op == "auth/account" || op == "auth/refresh" ||
-                       op == "admin/get" || op == "admin/analytics";
+                       op == "admin/get" || op == "admin/analytics" || op == "admin/account" ||
+                       op == "admin/analyticsAfter";
     return Run(!reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); });
 }
 
@@ -313,6 +315,7 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
     if (op.rfind("admin/", 0) == 0) {
         if (!IsAdmin(bearer))
             return ErrorReply(401, wire::kUnauthenticated, "An admin credential is required");
+        if (auto console = ConsoleQuery(store, op, body)) return *console;
         if (op == "admin/get") return DbGet(store, {}, body, true);
         if (op == "admin/write") return DbWrite(store, {}, body, true);
         if (op == "admin/message") return PushSend(store, body);

@@ -45,6 +45,12 @@ bool Statement::Step() {
     Fail(m_db, "step");
 }
 
+Statement& Statement::Reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    return *this;
+}
+
 std::string Statement::Text(int column) const {
     const unsigned char* text = sqlite3_column_text(m_stmt, column);
     if (!text) return {};

@@ -39,6 +39,8 @@ public:
         while (Step()) {
         }
     }
+    // Makes the statement ready to be bound and run again.
+    Statement& Reset();
 
     std::string Text(int column) const;
     std::optional<std::string> OptionalText(int column) const;

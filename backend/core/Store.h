@@ -85,6 +85,18 @@ public:
     // Moves whenever the tree or the waiting messages change, through this store object or
     // another one (another server) on the same data.
     virtual std::int64_t ChangeVersion() = 0;
+
+    // The operators' console's queries (bodies in ConsoleQueries.cpp).
+    // The account with this (lower-case) e-mail, of any sign-in method.
+    virtual std::optional<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
+    struct AnalyticsRow {
+        std::int64_t id = 0;  // grows with every line stored
+        std::int64_t receivedAt = 0;
+        std::string uid;
+        std::string line;
+    };
+    // At most `limit` lines stored after the one numbered `afterId`, in the order stored.
+    virtual std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) = 0;
 };
 
 }  // namespace hosted

@@ -2,12 +2,19 @@
 // folder, writes the trace the recorded run wrote, line for line; replays from other content or
 // cut short are refused.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +187,141 @@ TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// The fixed replay of a few levels ends in the stored digests of the physics world and the
+// game's state. Physics, flows and draws must not change what a recorded run does; when a
+// change is meant to (or the assets and tables change, which makes the replay refused),
+// record the replay anew and store its digests with
+//   GAME_UPDATE_REPLAY=1 ./build/test_flow --gtest_filter='Determinism.*'
+// and review the trace of the new run before committing both files.
+TEST(Determinism, FixedReplayEndsInTheStoredDigests) {
+    const fs::path stored = fs::path(GAME_SOURCE_DIR) / "tests/flow/replays";
+    const fs::path replay = stored / "levels.replay";
+    const fs::path digests = stored / "levels.digest.json";
+    Device device;
+    if (std::getenv("GAME_UPDATE_REPLAY")) {
+        servicestest::GameService service("US");
+        fs::create_directories(stored);
+        GameRun made = device.Start(12000, {"--seed", "7", "--service-url", service.Url(), "--script",
+                                            device.Write("s.json", flowtest::SweepPlayScript(200.0).dump()),
+                                            "--record", replay.string()});
+        ASSERT_EQ(made.result.status, 0) << made.result.err;
+        ASSERT_TRUE(HasState(made.trace, "ScenePlayStateSuccess")) << "the run clears no level";
+        const std::optional<Json> digest = made.trace.First("digest");
+        ASSERT_TRUE(digest);
+        std::ofstream(digests) << Json{{"physics", (*digest)["physics"]}, {"game", (*digest)["game"]}}.dump(2)
+                               << "\n";
+        GTEST_SKIP() << "wrote " << replay << " and " << digests;
+    }
+    const std::string trace = device.File("replayed.jsonl");
+    const gametest::GameResult played =
+        gametest::RunGame({"--headless", "--replay", replay.string(), "--trace", trace}, device.dir());
+    ASSERT_EQ(played.status, 0) << played.err << "(if the assets or tables changed on purpose, "
+                                   "record the replay anew: see this test's comment)";
+    std::optional<Json> digest;
+    for (const std::string& line : gametest::Lines(gametest::ReadFile(trace)))
+        if (!line.empty() && Json::parse(line).value("kind", "") == "digest") digest = Json::parse(line);
+    ASSERT_TRUE(digest) << "no digest line";
+    const Json expected = Json::parse(gametest::ReadFile(digests));
+    EXPECT_EQ((*digest)["physics"], expected["physics"])
+        << "the physics world ends elsewhere; if meant, update as this test's comment says";
+    EXPECT_EQ((*digest)["game"], expected["game"])
+        << "the game's state ends elsewhere; if meant, update as this test's comment says";
+}
+
+// A crash forced in the middle of a run (SIGSEGV sent to the game's main thread while it plays)
+// leaves a report in the data folder; its replay plays the run again up to the crash, trace
+// line for trace line, and the next start names the report once.
+TEST(CrashReport, ForcedCrashLeavesAReportWhoseReplayReproducesTheRun) {
+    servicestest::GameService service("US");
+    Device device;
+    const fs::path fifo = device.dir() / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = gametest::StartGame(
+        {"--headless", "--seed", "7", "--frames", "1000000", "--data-dir", device.dataDir().string(),
+         "--service-url", service.Url(), "--script",
+         device.Write("s.json", flowtest::SweepPlayScript(600.0).dump()), "--trace", fifo.string()},
+        device.dir());
+    // The trace comes through the pipe as it is written: the crash comes at a frame of play.
+    std::vector<Json> written;
+    std::vector<std::string> writtenText;
+    {
+        std::ifstream in(fifo);
+        bool sent = false;
+        for (std::string line; std::getline(in, line);) {
+            written.push_back(Json::parse(line));
+            writtenText.push_back(line);
+            if (!sent && written.back().value("frame", 0) >= 3000) {
+                ASSERT_EQ(::syscall(SYS_tgkill, pid, pid, SIGSEGV), 0);
+                sent = true;
+            }
+        }
+    }
+    const gametest::GameResult crashed = gametest::WaitGame(pid, device.dir());
+    ASSERT_FALSE(crashed.exited) << crashed.err;
+    EXPECT_EQ(crashed.status, SIGSEGV);
+
+    fs::path report, replay;
+    for (const auto& entry : fs::directory_iterator(device.dataDir() / "crash")) {
+        if (entry.path().extension() == ".txt") report = entry.path();
+        if (entry.path().extension() == ".replay") replay = entry.path();
+    }
+    ASSERT_FALSE(report.empty());
+    ASSERT_FALSE(replay.empty());
+    const std::string text = gametest::ReadFile(report);
+    EXPECT_NE(text.find("version: " GAME_VERSION), std::string::npos) << text;
+    EXPECT_NE(text.find("cause: signal SIGSEGV"), std::string::npos) << text;
+    EXPECT_NE(text.find("replay: " + replay.string()), std::string::npos) << text;
+    const std::size_t traceAt = text.find("--- last trace lines ---\n");
+    const std::size_t backtraceAt = text.find("--- backtrace ---\n");
+    ASSERT_NE(traceAt, std::string::npos);
+    ASSERT_NE(backtraceAt, std::string::npos);
+    EXPECT_NE(text.find("RunApp", backtraceAt), std::string::npos) << "no symbols: " << text.substr(backtraceAt);
+    // The report's trace lines are the last ones the run wrote (at most 200).
+    std::vector<std::string> kept;
+    std::istringstream lines(text.substr(traceAt + 25, backtraceAt - traceAt - 25));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) kept.push_back(line);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), 200u);
+    // A line being written as the signal came may be in the report alone, perhaps cut short.
+    std::size_t same = kept.size();
+    if (kept.back() != writtenText.back()) --same;
+    ASSERT_GT(same, 0u);
+    ASSERT_GE(writtenText.size(), same);
+    for (std::size_t i = 0; i < same; ++i)
+        EXPECT_EQ(kept[i], writtenText[writtenText.size() - same + i]) << "kept line " << i + 1;
+
+    // The replay up to the frame before the crash writes what the run wrote in those frames.
+    const std::string end = gametest::Lines(gametest::ReadFile(replay)).back();
+    const std::uint64_t crashFrame = Json::parse(end).value("end", std::uint64_t{0});
+    ASSERT_GE(crashFrame, 3000u);
+    const std::string replayTrace = device.File("replayed.jsonl");
+    const gametest::GameResult played = gametest::RunGame(
+        {"--headless", "--replay", replay.string(), "--frames", std::to_string(crashFrame - 1),
+         "--trace", replayTrace},
+        device.dir());
+    ASSERT_EQ(played.status, 0) << played.err;
+    std::vector<std::string> expected, actual;
+    for (const Json& line : written)
+        if (line.value("frame", std::uint64_t{0}) < crashFrame) expected.push_back(line.dump());
+    for (const std::string& line : gametest::Lines(gametest::ReadFile(replayTrace))) {
+        if (line.empty()) continue;
+        const Json parsed = Json::parse(line);
+        if (parsed.value("kind", "") != "digest" && parsed.value("kind", "") != "end")
+            actual.push_back(parsed.dump());
+    }
+    // After them the replay writes what its own quit does, which the crashed run never did.
+    ASSERT_GE(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
+
+    // The next start names the report once.
+    GameRun next = device.Start(5, {"--offline"});
+    EXPECT_NE(next.result.err.find("the last run crashed; its report is " + report.string()),
+              std::string::npos)
+        << next.result.err;
+    EXPECT_EQ(device.Start(5, {"--offline"}).result.err.find("crashed"), std::string::npos);
 }
 
 }  // namespace

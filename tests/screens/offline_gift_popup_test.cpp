@@ -20,11 +20,13 @@
 #include "engine/prefs/EncryptedPrefs.h"
 #include "engine/ui/Text.h"
 #include "flow/presentation/Effect.h"
+#include "flow/presentation/FontManager.h"
 #include "framework/Kel_Utils.h"
 #include "framework/ObjectPoolManager.h"
 #include "screens/UICoinCollect.h"
 #include "screens/UICoinLife.h"
 #include "screens/UIReward.h"
+#include "screens/UIStaticText.h"
 #include "services/GameServiceProcess.h"
 #include "services/Http.h"
 #include "services/HttpManager.h"
@@ -600,6 +602,32 @@ TEST_F(OfflineGiftScreenshotTest, GiftsOfCoinsAndOfACannon) {
     ASSERT_TRUE(manager->Reward.IsShow());
     picture.Shoot("reward_cannon");
     EXPECT_EQ(TextOf(manager->Reward, "Panel/Text_Name"), English(205));
+}
+
+TEST_F(OfflineGiftScreenshotTest, TheHeaderStaysOnOneLineInEveryScript) {
+    servicestest::GameService service;
+    ASSERT_GT(service.Port(), 0);
+    service.AddPost({"--user", kUid}, "Coins", R"([{"type":"coin","val":"","amount":100}])");
+    FetchInbox(service);
+    manager->SearchingForEventPopupOpen(EventPopupType::Reward, false, Finished());
+    WaitForGift();
+    ASSERT_TRUE(manager->Reward.IsShow());
+    // Japanese puts its closing mark on a line of its own under a wrapped header.
+    auto* header = Part(manager->Reward, "Panel/Header")->GetComponent<UIStaticText>();
+    ASSERT_NE(header, nullptr);
+    FontManager* fonts = FontManager::Instance();
+    header->RegisterComponent();  // the screens woke before the font manager existed
+    const int before = OptionInfo::Language;
+    for (int language : {10, 22, 23, 40, 36, 1, 30, 15, 39}) {
+        OptionInfo::Language = language;
+        fonts->ChangeFonts();
+        picture.Shoot("reward_header_" + std::to_string(language));
+        SCOPED_TRACE(language);
+        ScreenPicture::ExpectOneLineInBox(Part(manager->Reward, "Panel/Header"));
+    }
+    OptionInfo::Language = before;
+    fonts->ChangeFonts();
+    fonts->RemoveFontComponent(header);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "framework/ObjectPoolManager.h"
 #include "overlays/OverlaysFixture.h"
 #include "screens/UISpeedLevel.h"
+#include "screens/UIStaticText.h"
 #include "screens/UIUpgrade.h"
 #include "screens/UIUpgradeTapAnimation.h"
 #include "services/FirebaseManager.h"
@@ -774,6 +775,56 @@ TEST_F(UpgradeScreenshotTest, AReturningPlayersLobby) {
         EXPECT_LT(at.y, infoBox.y + infoBox.height);
     }
     EXPECT_EQ(playing, 1);
+}
+
+TEST_F(UpgradeScreenshotTest, TabNamesKeepClearOfTheTabsOutlineInEveryScript) {
+    // Scripts that reach below the line (Arabic, Thai) and long names must not run into the
+    // tab's lower outline.
+    const char* tabs[] = {"Button_Speed", "Button_Power", "Button_Coin", "Button_Clock",
+                          "Button_SpeedPress", "Button_PowerPress", "Button_CoinPress",
+                          "Button_ClockPress"};
+    FontManager* fonts = FontManager::Instance();
+    std::vector<UIStaticText*> names;
+    for (const char* tab : tabs) {
+        auto* name = Part(manager->Upgrade, std::string(tab) + "/Text")->GetComponent<UIStaticText>();
+        ASSERT_NE(name, nullptr) << tab;
+        name->RegisterComponent();  // the sheet woke before the font manager existed
+        names.push_back(name);
+    }
+    ShowLobby();
+    const int before = OptionInfo::Language;
+    for (int language : {10, 1, 36, 20, 30}) {
+        OptionInfo::Language = language;
+        fonts->ChangeFonts();
+        for (bool selected : {false, true}) {
+            // Each tab shows in turn as the normal and as the selected one.
+            for (int i = 0; i < 4; ++i) {
+                Part(manager->Upgrade, tabs[i])->SetActive(!selected);
+                Part(manager->Upgrade, tabs[i + 4])->SetActive(selected);
+            }
+            picture.Shoot("upgrade_tabs_" + std::to_string(language) + (selected ? "_selected" : ""));
+            for (int i = selected ? 4 : 0, end = i + 4; i < end; ++i) {
+                SCOPED_TRACE(std::string(tabs[i]) + " in language " + std::to_string(language));
+                const engine::Rect tab = RectOf(tabs[i]);
+                // The outline's top row, found where the lower edge runs straight (past the
+                // rounded corner) and no letter stands.
+                const int x0 = static_cast<int>(tab.x + tab.width * 0.2f);
+                int y = static_cast<int>(tab.y);
+                while (y < tab.y + tab.height / 2 && ScreenPicture::Brightness(picture.At(x0, y)) > 110) ++y;
+                while (y < tab.y + tab.height / 2 && ScreenPicture::Brightness(picture.At(x0, y)) <= 110) ++y;
+                ASSERT_LT(y, tab.y + tab.height / 2) << "no outline found";
+                // Two rows of face above it, clear of ink, across the middle of the tab.
+                int ink = 0;
+                for (int row = y; row < y + 2; ++row)
+                    for (int x = x0; x < tab.x + tab.width * 0.8f; ++x)
+                        if (ScreenPicture::Brightness(picture.At(x, row)) <= 110) ++ink;
+                EXPECT_EQ(ink, 0) << "the name touches the outline";
+            }
+        }
+    }
+    OptionInfo::Language = before;
+    fonts->ChangeFonts();
+    for (UIStaticText* name : names) fonts->RemoveFontComponent(name);
 }
 
 TEST_F(UpgradeScreenshotTest, TheFreeOfferAndTheTutorial) {

@@ -3,6 +3,8 @@
 // on a loopback port it picks itself, read from its "listening on 127.0.0.1:PORT" line.
 #include <fcntl.h>
 #include <poll.h>
+
+#include <cerrno>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -126,9 +128,17 @@ private:
     // False at the end of the pipe or when nothing came within `timeoutMs`.
     static bool ReadSome(int fd, std::string& into, int timeoutMs) {
         pollfd p{fd, POLLIN, 0};
-        if (timeoutMs > 0 && ::poll(&p, 1, timeoutMs) <= 0) return false;
+        if (timeoutMs > 0) {
+            // A signal to the test process is not the end of the child's output.
+            int ready;
+            do ready = ::poll(&p, 1, timeoutMs);
+            while (ready < 0 && errno == EINTR);
+            if (ready <= 0) return false;
+        }
         char buf[4096];
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n;
+        do n = ::read(fd, buf, sizeof buf);
+        while (n < 0 && errno == EINTR);
         if (n <= 0) return false;
         into.append(buf, static_cast<std::size_t>(n));
         return true;

@@ -27,7 +27,11 @@ TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     static const std::regex kService(R"(^game-service http://127\.0\.0\.1:(\d+) \(instances: \d+ \d+\)$)");
     for (;;) {
         auto line = cluster.ReadLine(std::chrono::seconds(60));
-        ASSERT_TRUE(line) << cluster.Err();
+        if (!line) {
+            const int status = cluster.Wait();
+            FAIL() << "run-cluster ended before it was ready (status " << status << "): "
+                   << cluster.Err();
+        }
         if (*line == "ready") break;
         std::smatch m;
         if (std::regex_match(*line, m, kService)) port = std::stoi(m[1]);

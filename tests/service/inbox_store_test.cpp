@@ -138,6 +138,34 @@ TEST_P(StoreTest, AConsumeIsGrantedOncePerPlayerOnlyForTheirShownPosts) {
     EXPECT_EQ(listed[2].consumedBy, 1);
 }
 
+// Only a gift no player can have seen yet may be withdrawn; what players consumed stays on their
+// record, newest first.
+TEST_P(StoreTest, OnlyUnstartedGiftsAreWithdrawnAndConsumedOnesStayOnRecord) {
+    std::string open = store->Add(Make(Audience::All, "")).postId;
+    std::string later = store->Add(Make(Audience::All, "", kNow + 10)).postId;
+    std::string mine = store->Add(Make(Audience::User, "u1")).postId;
+    ASSERT_EQ(store->ConsumeAllUsersPost("u1", open, kNow), ConsumeResult::Consumed);
+    ASSERT_EQ(store->ConsumeUserPost("u1", mine, kNow + 5), ConsumeResult::Consumed);
+
+    using service::WithdrawResult;
+    EXPECT_EQ(store->Withdraw(open, kNow), WithdrawResult::AlreadyStarted);
+    EXPECT_EQ(store->Withdraw(later, kNow + 10), WithdrawResult::AlreadyStarted);
+    EXPECT_EQ(store->Withdraw(mine, kNow), WithdrawResult::NotFound);
+    EXPECT_EQ(store->Withdraw("0000000000000000", kNow), WithdrawResult::NotFound);
+    EXPECT_EQ(store->Withdraw(later, kNow + 9), WithdrawResult::Withdrawn);
+    EXPECT_EQ(store->Withdraw(later, kNow), WithdrawResult::NotFound);
+    EXPECT_EQ(store->ConsumeAllUsersPost("u1", later, kNow + 20), ConsumeResult::NotFound);
+    EXPECT_EQ(store->List().size(), 2u);
+
+    auto history = store->ConsumedBy("u1");
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].post.postId, mine);
+    EXPECT_EQ(history[0].consumedAt, kNow + 5);
+    EXPECT_EQ(history[1].post.postId, open);
+    EXPECT_EQ(history[1].post.title, "Tïtle ✓");
+    EXPECT_TRUE(store->ConsumedBy("u2").empty());
+}
+
 // Two instances over one storage, with threads of each consuming the same posts for the same
 // players at once: every (player, post) is granted exactly once.
 TEST_P(StoreTest, TwoInstancesGrantEachGiftOncePerPlayer) {

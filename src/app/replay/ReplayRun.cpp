@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/replay/CrashReport.h"
 #include "data/GameInfo.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
@@ -229,6 +230,11 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
         if (!bytes) continue;
         Tape::AppendLine(nlohmann::json{{"file", relative.generic_string()}, {"data", Base64(*bytes)}}.dump());
     }
+
+    // This run's crash report goes into the data folder; the last run's is named once.
+    const std::string notice = CrashReport::TakeNotice(given.dataDir);
+    if (!notice.empty()) std::fprintf(stderr, "game: %s\n", notice.c_str());
+    CrashReport::Install(given.dataDir);
     return std::nullopt;
 }
 
@@ -324,6 +330,7 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
     if (!Tape::StartPlaying(std::vector<nlohmann::json>(lines.begin() + static_cast<long>(first), lines.end()),
                             &error))
         return Refuse(path, "damaged: " + error);
+    Tape::SetLastFrame(*m_options.frames);
     m_playing = true;
     return std::nullopt;
 }

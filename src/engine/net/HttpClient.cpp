@@ -370,6 +370,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
     std::shared_ptr<Session> session;
     int hookId = 0;
     std::uint64_t nextId = 1;
+    std::uint64_t firstId = 1;  // of the engine's session: a replay numbers requests per run
     std::unordered_map<std::uint64_t, Callback> callbacks;
 
     // The session of the running engine, made on first use; nullptr without an engine.
@@ -382,6 +383,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
 
         session = std::make_shared<Session>();
         session->engine = e;
+        firstId = nextId;
         std::weak_ptr<Impl> owner = weak_from_this();
         session->post = [owner](MainThreadQueue& queue, std::uint64_t id, HttpResponse r) {
             queue.Post([owner, id, r = std::move(r)] {
@@ -418,7 +420,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
     void Deliver(std::uint64_t id, const HttpResponse& r) {
         auto it = callbacks.find(id);
         if (it == callbacks.end()) return;
-        replay::Tape::Answer("http", id, ToTape(r));
+        replay::Tape::Answer("http", id - firstId + 1, ToTape(r));
         Callback done = std::move(it->second);
         callbacks.erase(it);
         Trace::Emit("request", {{"url", r.url}, {"ok", r.ok}, {"status", r.status}});
@@ -487,7 +489,7 @@ void HttpClient::Send(HttpRequest request, Callback done) {
 
     // A replay answers from the tape, in the frame the recorded run had the answer.
     if (replay::Tape::Playing()) {
-        replay::Tape::Await("http", id, [owner = std::weak_ptr<Impl>(m_impl), id](const nlohmann::json& v) {
+        replay::Tape::Await("http", id - m.firstId + 1, [owner = std::weak_ptr<Impl>(m_impl), id](const nlohmann::json& v) {
             if (auto impl = owner.lock()) impl->Deliver(id, FromTape(v));
         });
         return;

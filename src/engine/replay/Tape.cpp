@@ -32,6 +32,7 @@ struct Completion {
     std::uint64_t frame = 0;
     std::size_t at = 0;
     Key key;
+    bool answer = false;  // an answer given in place of a call (else a held completion)
     nlohmann::json payload;
 };
 
@@ -58,9 +59,16 @@ struct State {
     std::map<Key, std::function<void()>> held;
     std::mutex valuesMutex;
     std::map<std::string, std::deque<std::pair<std::uint64_t, nlohmann::json>>, std::less<>> values;
+    std::uint64_t lastFrame = 0;
     bool diverged = false;
     std::string divergedReason;
 };
+
+// Past the part of the run the tape covers (see SetLastFrame).
+bool PastTheTape(const State& s, const std::deque<std::pair<std::uint64_t, nlohmann::json>>* queue) {
+    if (s.lastFrame == 0 || s.frame < s.lastFrame) return false;
+    return !queue || queue->empty() || queue->front().first != s.frame;
+}
 
 State& S() {
     static State s;
@@ -107,6 +115,10 @@ void EntropyBytes(void* out, std::size_t size) {
     if (s.mode == Mode::Play) {
         std::lock_guard lock(s.valuesMutex);
         auto it = s.values.find("entropy");
+        if (PastTheTape(s, it == s.values.end() ? nullptr : &it->second)) {
+            LiveBytes(out, size);
+            return;
+        }
         if (it != s.values.end() && !it->second.empty()) {
             const std::string hex = it->second.front().second.get<std::string>();
             it->second.pop_front();
@@ -222,7 +234,7 @@ bool Tape::StartPlaying(const std::vector<nlohmann::json>& events, std::string* 
                 if (e.contains("at")) {
                     s.completions.push_back(Completion{f, e["at"].get<std::size_t>(),
                                                        {channel, e["s"].get<std::uint64_t>()},
-                                                       e.value("v", nlohmann::json())});
+                                                       e.contains("v"), e.value("v", nlohmann::json())});
                 } else {
                     s.values[channel].emplace_back(f, e.at("v"));
                 }
@@ -262,9 +274,12 @@ void Tape::Stop() {
         std::lock_guard lock(s.valuesMutex);
         s.values.clear();
     }
+    s.lastFrame = 0;
     s.diverged = false;
     s.divergedReason.clear();
 }
+
+void Tape::SetLastFrame(std::uint64_t frame) { S().lastFrame = frame; }
 
 bool Tape::Diverged() { return S().diverged; }
 const std::string& Tape::DivergedReason() { return S().divergedReason; }
@@ -342,6 +357,10 @@ bool Tape::RunCompletionAt(std::size_t place, bool anyPlace) {
         deliver(c.payload);
         return true;
     }
+    if (c.answer) {
+        Diverge(c.key.first + " answer " + std::to_string(c.key.second) + " was never asked for");
+        return true;
+    }
     std::function<void()> fn;
     {
         // A worker still busy with it (a slow disk) is waited for: the recorded run had it here.
@@ -412,6 +431,7 @@ std::int64_t Tape::Value(std::string_view channel, const std::function<std::int6
         case Mode::Play: {
             std::lock_guard lock(s.valuesMutex);
             auto it = s.values.find(channel);
+            if (PastTheTape(s, it == s.values.end() ? nullptr : &it->second)) return live();
             if (it == s.values.end() || it->second.empty()) {
                 Diverge("read " + std::string(channel) + " more often than recorded");
                 return live();

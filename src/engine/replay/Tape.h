@@ -52,6 +52,10 @@ public:
     // Starts playing the event lines of a replay (everything after the header and snapshot, the
     // end line excluded). False with a one-line reason when a line is not a known event.
     static bool StartPlaying(const std::vector<nlohmann::json>& events, std::string* error);
+    // The last frame the replay plays (the recorded end, or fewer). From it on, reads the tape
+    // has no more values for (the run's quit, when it stops short of the recording's end) take
+    // live ones instead of counting as a departure.
+    static void SetLastFrame(std::uint64_t frame);
     // Back to Off; forgets everything.
     static void Stop();
     // Set once the played run no longer matches the tape; the first reason is kept.
