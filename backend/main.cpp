@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     int port = 0;
     if (!SplitListen(listen, &host, &port)) return Fail(2, "--listen: expected HOST:PORT");
 
+    // A store connection per runner thread, so no request waits for a connection.
+    options.connections = httpserver::RunnerThreads(threads);
     std::string notice;
     auto service = hosted::Service::Open(options, &notice);
     if (!service) return Fail(1, notice);

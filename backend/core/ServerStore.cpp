@@ -34,7 +34,15 @@ ServerStore::ServerStore(const std::string& dir) : m_db(dir + "/" + kFileName), 
         " WITHOUT ROWID;"
         "CREATE INDEX IF NOT EXISTS push_tokens_uid ON push_tokens(uid);"
         "CREATE TABLE IF NOT EXISTS analytics(id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " received_at INTEGER NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);");
+        " received_at INTEGER NOT NULL, uid TEXT NOT NULL, line TEXT NOT NULL);"
+        // Bumped with every tree or message change, so any connection of any process reads the
+        // same counter (SQLite's data_version leaves out the reading connection's own commits).
+        "CREATE TABLE IF NOT EXISTS changes(id INTEGER PRIMARY KEY, version INTEGER NOT NULL);"
+        "INSERT OR IGNORE INTO changes VALUES(1, 0);");
+}
+
+void ServerStore::Bump() {
+    m_db.Exec("UPDATE changes SET version = version + 1 WHERE id = 1");
 }
 
 std::unique_ptr<Store::Transaction> ServerStore::Begin() {
@@ -44,12 +52,13 @@ std::unique_ptr<Store::Transaction> ServerStore::Begin() {
 void ServerStore::ApplyWrites(const TreeWrites& writes) {
     SqliteTransaction t(m_db);
     for (const auto& [path, value] : writes) m_tree.Set(path, value);
+    Bump();
     t.Commit();
-    ++m_ownChanges;
 }
 
 std::int64_t ServerStore::ChangeVersion() {
-    return m_db.DataVersion() + m_ownChanges;
+    auto s = m_db.Prepare("SELECT version FROM changes WHERE id = 1");
+    return s.Step() ? s.Int(0) : 0;
 }
 
 std::optional<AccountRecord> ServerStore::FindAccount(const std::string& uid) {
@@ -167,11 +176,13 @@ std::vector<std::string> ServerStore::PushTokensOf(const std::string& uid) {
 }
 
 void ServerStore::AddMessage(const std::string& token, const std::string& body) {
+    SqliteTransaction t(m_db);
     m_db.Prepare("INSERT INTO messages(token, body) VALUES(?1, ?2)")
         .Bind(1, token)
         .Bind(2, body)
         .Run();
-    ++m_ownChanges;
+    Bump();
+    t.Commit();
 }
 
 std::vector<std::string> ServerStore::TakeMessages(const std::string& token) {

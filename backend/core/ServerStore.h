@@ -48,9 +48,10 @@ public:
     std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) override;
 
 private:
+    void Bump();  // inside a transaction: the change counter moves
+
     Connection m_db;
     TreeStore m_tree;
-    std::int64_t m_ownChanges = 0;  // data_version moves only for other connections' commits
 };
 
 }  // namespace hosted

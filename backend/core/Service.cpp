@@ -189,18 +189,28 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
                                 &reason))
         return nullptr;
     std::string notice;
-    if (IsPostgresUrl(options.database)) {
-        s->m_store = PostgresStore::Open(options.database, &reason);
-        s->m_storePath = PostgresStore::Describe(options.database);
-    } else if (options.database.empty() || options.database == "sqlite") {
-        s->m_store = OpenStore(dir, &notice, &reason);
-        s->m_storePath = dir + "/" + ServerStore::kFileName;
-    } else {
+    const bool postgres = IsPostgresUrl(options.database);
+    if (!postgres && !options.database.empty() && options.database != "sqlite") {
         reason = "unknown database \"" + options.database + "\" (sqlite or postgresql://…)";
+        return nullptr;
     }
-    if (!s->m_store) return nullptr;
+    s->m_storePath = postgres ? PostgresStore::Describe(options.database)
+                              : dir + "/" + ServerStore::kFileName;
     try {
-        SeedConfig(*s->m_store, options.configSeedPath, &notice);
+        // The first connection checks (and with SQLite repairs) the store for the others.
+        for (int i = 0; i < std::max(1, options.connections); ++i) {
+            std::unique_ptr<Store> store;
+            if (postgres)
+                store = PostgresStore::Open(options.database, &reason);
+            else if (i == 0)
+                store = OpenStore(dir, &notice, &reason);
+            else
+                store = std::make_unique<ServerStore>(dir);
+            if (!store) return nullptr;
+            s->m_free.push_back(store.get());
+            s->m_stores.push_back(std::move(store));
+        }
+        SeedConfig(*s->m_stores.front(), options.configSeedPath, &notice);
     } catch (const StoreError& e) {
         reason = e.what();
         return nullptr;
@@ -211,12 +221,12 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
 }
 
 std::int64_t Service::ChangeVersion() {
-    std::lock_guard lock(m_mutex);
-    try {
-        return m_store->ChangeVersion();
-    } catch (const StoreError&) {
-        return -1;
-    }
+    std::int64_t version = -1;
+    Run(false, [&](Store& store) {
+        version = store.ChangeVersion();
+        return Reply{};
+    });
+    return version;
 }
 
 Reply Service::Handle(const std::string& op, const std::string& bearer,
@@ -231,16 +241,36 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
         if (password.size() >= kMinimumPasswordLength && password.size() <= kMaximumPasswordLength)
             hash = HashPassword(password);
     }
-    return RunLocked([&] {
-        m_preparedHash = std::move(hash);
-        return Dispatch(op, bearer, body);
-    });
+    // Only these leave the store as it was; everything else queues as a writer.
+    const bool reads = op == "db/get" || op == "auth/account" || op == "auth/refresh" ||
+                       op == "admin/get" || op == "admin/analytics" || op == "admin/account" ||
+                       op == "admin/analyticsAfter";
+    return Run(!reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); });
 }
 
-Reply Service::RunLocked(const std::function<Reply()>& work) {
-    std::lock_guard lock(m_mutex);
+Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work) {
+    Store* store = nullptr;
+    {
+        std::unique_lock lock(m_poolMutex);
+        m_poolFreed.wait(lock, [this] { return !m_free.empty(); });
+        store = m_free.back();
+        m_free.pop_back();
+    }
+    struct Giveback {
+        Service& service;
+        Store* store;
+        ~Giveback() {
+            {
+                std::lock_guard lock(service.m_poolMutex);
+                service.m_free.push_back(store);
+            }
+            service.m_poolFreed.notify_one();
+        }
+    } giveback{*this, store};
+    std::unique_lock writing(m_writeMutex, std::defer_lock);
+    if (writes) writing.lock();
     try {
-        return work();
+        return work(*store);
     } catch (const StoreError& e) {
         return ErrorReply(500, wire::kStorage, e.what());
     } catch (const nlohmann::json::exception& e) {
@@ -253,8 +283,8 @@ Reply Service::SignInWithPassword(const nlohmann::json& body) {
     if (!IsValidEmail(email))
         return ErrorReply(400, wire::kInvalidEmail, "The email address is badly formatted");
     std::optional<Store::Password> stored;
-    const Reply found = RunLocked([&] {
-        stored = m_store->FindPassword(email);
+    const Reply found = Run(false, [&](Store& store) {
+        stored = store.FindPassword(email);
         return Reply{};
     });
     if (!found.ok()) return found;
@@ -263,8 +293,8 @@ Reply Service::SignInWithPassword(const nlohmann::json& body) {
     // Checked outside the lock: as slow as the hash that made it.
     if (!PasswordMatches(stored->hash, Text(body, "password")))
         return ErrorReply(401, wire::kWrongPassword, "The password is invalid");
-    return RunLocked([&] {
-        const auto account = m_store->FindAccount(stored->uid);
+    return Run(false, [&](Store& store) {
+        const auto account = store.FindAccount(stored->uid);
         if (!account)
             return ErrorReply(404, wire::kUserNotFound, "There is no user with this email address");
         return Session(*account);
@@ -275,24 +305,24 @@ Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) 
     return Handle(op, m_adminKey, body);
 }
 
-Reply Service::Dispatch(const std::string& op, const std::string& bearer,
-                        const nlohmann::json& body) {
-    if (op == "auth/anonymous") return AuthAnonymous();
-    if (op == "auth/signUp") return AuthSignUp(body);
-    if (op == "auth/signIn") return AuthSignIn(body);
-    if (op == "auth/refresh") return AuthRefresh(body);
-    if (op == "push/take") return PushTake(body);
+Reply Service::Dispatch(Store& store, const std::string& op, const std::string& bearer,
+                        const nlohmann::json& body, const Hash& hash) {
+    if (op == "auth/anonymous") return AuthAnonymous(store);
+    if (op == "auth/signUp") return AuthSignUp(store, body, hash);
+    if (op == "auth/signIn") return AuthSignIn(store, body);
+    if (op == "auth/refresh") return AuthRefresh(store, body);
+    if (op == "push/take") return PushTake(store, body);
     if (op.rfind("admin/", 0) == 0) {
         if (!IsAdmin(bearer))
             return ErrorReply(401, wire::kUnauthenticated, "An admin credential is required");
-        if (auto console = ConsoleQuery(*m_store, op, body)) return *console;
-        if (op == "admin/get") return DbGet({}, body, true);
-        if (op == "admin/write") return DbWrite({}, body, true);
-        if (op == "admin/message") return PushSend(body);
+        if (auto console = ConsoleQuery(store, op, body)) return *console;
+        if (op == "admin/get") return DbGet(store, {}, body, true);
+        if (op == "admin/write") return DbWrite(store, {}, body, true);
+        if (op == "admin/message") return PushSend(store, body);
         if (op == "admin/analytics") {
             Reply r;
             const auto limit = body.value("limit", std::int64_t{1000});
-            r.body["events"] = m_store->AnalyticsLines(limit);
+            r.body["events"] = store.AnalyticsLines(limit);
             return r;
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
@@ -301,7 +331,7 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
         // Events may come from a device that has no user yet.
         Reply ignored;
         const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
-        return AnalyticsIngest(uid.value_or(""), body);
+        return AnalyticsIngest(store, uid.value_or(""), body);
     }
     const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
                        op == "db/write" || op == "push/register";
@@ -309,16 +339,16 @@ Reply Service::Dispatch(const std::string& op, const std::string& bearer,
     Reply failure;
     const auto uid = UidOf(bearer, &failure);
     if (!uid) return failure;
-    if (op == "auth/link") return AuthLink(*uid, body);
-    if (op == "auth/account") return AuthAccount(*uid);
-    if (op == "db/get") return DbGet(*uid, body, false);
+    if (op == "auth/link") return AuthLink(store, *uid, body, hash);
+    if (op == "auth/account") return AuthAccount(store, *uid);
+    if (op == "db/get") return DbGet(store, *uid, body, false);
     if (op == "push/register") {
         const std::string token = Text(body, "token");
         if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
-        m_store->RegisterPushToken(*uid, token);
+        store.RegisterPushToken(*uid, token);
         return Reply{};
     }
-    return DbWrite(*uid, body, false);
+    return DbWrite(store, *uid, body, false);
 }
 
 bool Service::IsAdmin(const std::string& bearer) const {
@@ -368,34 +398,33 @@ Reply Service::Session(const AccountRecord& account) {
     return r;
 }
 
-Reply Service::AuthAnonymous() {
-    const auto t = m_store->Begin();
-    const std::string uid = m_store->CreateAccount("");
+Reply Service::AuthAnonymous(Store& store) {
+    const auto t = store.Begin();
+    const std::string uid = store.CreateAccount("");
     t->Commit();
-    return Session(*m_store->FindAccount(uid));
+    return Session(*store.FindAccount(uid));
 }
 
-Reply Service::AuthSignUp(const nlohmann::json& body) {
+Reply Service::AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash) {
     const std::string email = NormalizeEmail(Text(body, "email"));
     const std::string password = Text(body, "password");
     if (auto bad = CheckNewCredential(email, password)) return *bad;
-    if (m_store->FindPassword(email))
+    if (store.FindPassword(email))
         return ErrorReply(409, wire::kEmailInUse,
                           "The email address is already in use by another account");
-    const auto& hash = m_preparedHash;
     if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
-    const auto t = m_store->Begin();
+    const auto t = store.Begin();
     // Another process may have taken the address while the hash was computed.
-    if (m_store->FindPassword(email))
+    if (store.FindPassword(email))
         return ErrorReply(409, wire::kEmailInUse,
                           "The email address is already in use by another account");
-    const std::string uid = m_store->CreateAccount(email);
-    m_store->AddPassword(email, uid, *hash);
+    const std::string uid = store.CreateAccount(email);
+    store.AddPassword(email, uid, *hash);
     t->Commit();
-    return Session(*m_store->FindAccount(uid));
+    return Session(*store.FindAccount(uid));
 }
 
-Reply Service::AuthSignIn(const nlohmann::json& body) {
+Reply Service::AuthSignIn(Store& store, const nlohmann::json& body) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
         std::string reason;
@@ -403,19 +432,20 @@ Reply Service::AuthSignIn(const nlohmann::json& body) {
         if (!claims)
             return ErrorReply(401, wire::kInvalidCredential,
                               "The credential is invalid: " + reason);
-        const auto t = m_store->Begin();
-        auto uid = m_store->UidForIdentity(kIdTokenIssuer, claims->sub);
+        const auto t = store.Begin();
+        auto uid = store.UidForIdentity(kIdTokenIssuer, claims->sub);
         if (!uid) {
-            uid = m_store->CreateAccount(NormalizeEmail(claims->email));
-            m_store->AddIdentity(kIdTokenIssuer, claims->sub, *uid);
+            uid = store.CreateAccount(NormalizeEmail(claims->email));
+            store.AddIdentity(kIdTokenIssuer, claims->sub, *uid);
         }
         t->Commit();
-        return Session(*m_store->FindAccount(*uid));
+        return Session(*store.FindAccount(*uid));
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
+Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
+                        const Hash& hash) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
         std::string reason;
@@ -423,47 +453,46 @@ Reply Service::AuthLink(const std::string& uid, const nlohmann::json& body) {
         if (!claims)
             return ErrorReply(401, wire::kInvalidCredential,
                               "The credential is invalid: " + reason);
-        const auto t = m_store->Begin();
-        const auto owner = m_store->UidForIdentity(kIdTokenIssuer, claims->sub);
+        const auto t = store.Begin();
+        const auto owner = store.UidForIdentity(kIdTokenIssuer, claims->sub);
         if (owner && *owner != uid)
             return ErrorReply(
                 409, wire::kCredentialInUse,
                 "This credential is already associated with a different user account");
-        if (m_store->HasProvider(uid, kIdTokenIssuer))
+        if (store.HasProvider(uid, kIdTokenIssuer))
             return ErrorReply(409, wire::kProviderLinked,
                               "This user already has an account of this provider linked");
-        const auto account = m_store->FindAccount(uid);
+        const auto account = store.FindAccount(uid);
         if (!account)
             return ErrorReply(404, wire::kUserNotFound, "The signed-in user no longer exists");
-        m_store->AddIdentity(kIdTokenIssuer, claims->sub, uid);
-        if (account->email.empty()) m_store->SetEmail(uid, NormalizeEmail(claims->email));
+        store.AddIdentity(kIdTokenIssuer, claims->sub, uid);
+        if (account->email.empty()) store.SetEmail(uid, NormalizeEmail(claims->email));
         t->Commit();
-        return Session(*m_store->FindAccount(uid));
+        return Session(*store.FindAccount(uid));
     }
     if (provider == kPasswordProvider) {
         const std::string email = NormalizeEmail(Text(body, "email"));
         const std::string password = Text(body, "password");
         if (auto bad = CheckNewCredential(email, password)) return *bad;
-        const auto& hash = m_preparedHash;
-        if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
-        const auto t = m_store->Begin();
-        if (m_store->FindPassword(email))
+            if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
+        const auto t = store.Begin();
+        if (store.FindPassword(email))
             return ErrorReply(409, wire::kEmailInUse,
                               "The email address is already in use by another account");
-        if (m_store->HasProvider(uid, kPasswordProvider))
+        if (store.HasProvider(uid, kPasswordProvider))
             return ErrorReply(409, wire::kProviderLinked,
                               "This user already has an email and password");
-        if (!m_store->FindAccount(uid))
+        if (!store.FindAccount(uid))
             return ErrorReply(404, wire::kUserNotFound, "The signed-in user no longer exists");
-        m_store->AddPassword(email, uid, *hash);
-        m_store->SetEmail(uid, email);
+        store.AddPassword(email, uid, *hash);
+        store.SetEmail(uid, email);
         t->Commit();
-        return Session(*m_store->FindAccount(uid));
+        return Session(*store.FindAccount(uid));
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthRefresh(const nlohmann::json& body) {
+Reply Service::AuthRefresh(Store& store, const nlohmann::json& body) {
     std::string reason;
     const auto text = VerifySigned(m_serverKey, Text(body, "refreshToken"), &reason);
     const auto payload = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
@@ -472,31 +501,33 @@ Reply Service::AuthRefresh(const nlohmann::json& body) {
         return ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
     if (payload["exp"].get<std::int64_t>() <= UnixNow())
         return ErrorReply(401, wire::kTokenExpired, "The refresh token has expired");
-    const auto account = m_store->FindAccount(Text(payload, "uid"));
+    const auto account = store.FindAccount(Text(payload, "uid"));
     if (!account) return ErrorReply(404, wire::kUserNotFound, "The user no longer exists");
     return Session(*account);
 }
 
-Reply Service::AuthAccount(const std::string& uid) {
-    const auto account = m_store->FindAccount(uid);
+Reply Service::AuthAccount(Store& store, const std::string& uid) {
+    const auto account = store.FindAccount(uid);
     if (!account) return ErrorReply(404, wire::kUserNotFound, "The user no longer exists");
     Reply r;
     r.body = {{"uid", account->uid}, {"email", account->email}, {"providers", account->providers}};
     return r;
 }
 
-Reply Service::DbGet(const std::string& uid, const nlohmann::json& body, bool admin) {
+Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json& body,
+                     bool admin) {
     Reply failure;
     const auto path = PathOf(body, &failure);
     if (!path) return failure;
     if (!admin && !m_rules->CanRead(uid, *path))
         return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
     Reply r;
-    r.body = {{"value", m_store->ReadTree(*path)}};
+    r.body = {{"value", store.ReadTree(*path)}};
     return r;
 }
 
-Reply Service::DbWrite(const std::string& uid, const nlohmann::json& body, bool admin) {
+Reply Service::DbWrite(Store& store, const std::string& uid, const nlohmann::json& body,
+                       bool admin) {
     Reply failure;
     const auto path = PathOf(body, &failure);
     if (!path) return failure;
@@ -517,38 +548,39 @@ Reply Service::DbWrite(const std::string& uid, const nlohmann::json& body, bool 
             if (!m_rules->CanWrite(uid, target))
                 return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
     if (!writes.empty()) {
-        m_store->ApplyWrites(writes);
+        store.ApplyWrites(writes);
     }
     return Reply{};
 }
 
-Reply Service::PushTake(const nlohmann::json& body) {
+Reply Service::PushTake(Store& store, const nlohmann::json& body) {
     const std::string token = Text(body, "token");
     if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
     Reply r;
-    r.body = {{"messages", m_store->TakeMessages(token)}};
+    r.body = {{"messages", store.TakeMessages(token)}};
     return r;
 }
 
-Reply Service::PushSend(const nlohmann::json& body) {
+Reply Service::PushSend(Store& store, const nlohmann::json& body) {
     // To one device by its token, or to every device a user registered.
     const std::string uid = Text(body, "uid");
     std::vector<std::string> tokens;
     if (uid.empty())
         tokens.push_back(Text(body, "token"));
     else
-        tokens = m_store->PushTokensOf(uid);
+        tokens = store.PushTokensOf(uid);
     const auto message = body.find("message");
     if ((uid.empty() && tokens[0].empty()) || message == body.end() || !message->is_object())
         return ErrorReply(400, wire::kBadRequest,
                           "A registration token (or a uid) and a message are needed");
-    for (const std::string& token : tokens) m_store->AddMessage(token, message->dump());
+    for (const std::string& token : tokens) store.AddMessage(token, message->dump());
     Reply r;
     r.body = {{"devices", tokens.size()}};
     return r;
 }
 
-Reply Service::AnalyticsIngest(const std::string& uid, const nlohmann::json& body) {
+Reply Service::AnalyticsIngest(Store& store, const std::string& uid,
+                               const nlohmann::json& body) {
     const auto events = body.find("events");
     if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
         return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
@@ -556,7 +588,7 @@ Reply Service::AnalyticsIngest(const std::string& uid, const nlohmann::json& bod
         if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
     std::vector<std::string> lines;
     for (const auto& e : *events) lines.push_back(e.dump());
-    m_store->AddAnalytics(uid, lines);
+    store.AddAnalytics(uid, lines);
     return Reply{};
 }
 

@@ -8,6 +8,7 @@
 // the reply is a status in HTTP terms and a JSON body. A failure's body is
 //     {"error": {"code": "<wire code>", "message": "<text>"}}
 // and changes nothing. Operations, bodies and codes are listed in the README of backend/.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/core/Crypto.h"
 #include "backend/core/Rules.h"
@@ -40,6 +42,9 @@ struct ServiceOptions {
     std::string adminKeyPath;
     std::int64_t accessTokenSeconds = 3600;
     std::int64_t refreshTokenSeconds = 180LL * 24 * 3600;
+    // Connections to the store: as many requests run at once (reads side by side, writes one at
+    // a time in the order they take the write lock).
+    int connections = 1;
 };
 
 struct Reply {
@@ -54,7 +59,7 @@ public:
     // be opened. A damaged store is reported with its path, moved aside, and a fresh one made.
     static std::unique_ptr<Service> Open(const ServiceOptions& options, std::string* error);
 
-    // Safe to call from several threads; requests are handled one at a time.
+    // Safe to call from several threads; up to `connections` requests run at once.
     Reply Handle(const std::string& op, const std::string& bearer, const nlohmann::json& body);
 
     // An admin call from inside this process, which holds the store's files already.
@@ -69,29 +74,37 @@ public:
 
 private:
     Service() = default;
-    Reply Dispatch(const std::string& op, const std::string& bearer, const nlohmann::json& body);
-    // Runs work under the lock; a store or JSON failure becomes its error answer.
-    Reply RunLocked(const std::function<Reply()>& work);
+    using Hash = std::optional<std::string>;  // a password hash made before the store is taken
+    Reply Dispatch(Store& store, const std::string& op, const std::string& bearer,
+                   const nlohmann::json& body, const Hash& hash);
+    // Runs work on a free connection, writes under the write lock; a store or JSON failure
+    // becomes its error answer.
+    Reply Run(bool writes, const std::function<Reply(Store&)>& work);
     Reply SignInWithPassword(const nlohmann::json& body);
     Reply Session(const AccountRecord& account);
     std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
     bool IsAdmin(const std::string& bearer) const;
 
-    Reply AuthAnonymous();
-    Reply AuthSignUp(const nlohmann::json& body);
-    Reply AuthSignIn(const nlohmann::json& body);
-    Reply AuthLink(const std::string& uid, const nlohmann::json& body);
-    Reply AuthRefresh(const nlohmann::json& body);
-    Reply AuthAccount(const std::string& uid);
-    Reply DbGet(const std::string& uid, const nlohmann::json& body, bool admin);
-    Reply DbWrite(const std::string& uid, const nlohmann::json& body, bool admin);
-    Reply PushTake(const nlohmann::json& body);
-    Reply PushSend(const nlohmann::json& body);
-    Reply AnalyticsIngest(const std::string& uid, const nlohmann::json& body);
+    Reply AuthAnonymous(Store& store);
+    Reply AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash);
+    Reply AuthSignIn(Store& store, const nlohmann::json& body);
+    Reply AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
+                   const Hash& hash);
+    Reply AuthRefresh(Store& store, const nlohmann::json& body);
+    Reply AuthAccount(Store& store, const std::string& uid);
+    Reply DbGet(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);
+    Reply DbWrite(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);
+    Reply PushTake(Store& store, const nlohmann::json& body);
+    Reply PushSend(Store& store, const nlohmann::json& body);
+    Reply AnalyticsIngest(Store& store, const std::string& uid, const nlohmann::json& body);
 
-    std::mutex m_mutex;
-    std::optional<std::string> m_preparedHash;  // of the request under way; made before the lock
-    std::unique_ptr<Store> m_store;
+    // Every connection, and those no request holds now.
+    std::vector<std::unique_ptr<Store>> m_stores;
+    std::vector<Store*> m_free;
+    std::mutex m_poolMutex;
+    std::condition_variable m_poolFreed;
+    // Writers queue here first, so they don't meet in the store's own (polling) lock.
+    std::mutex m_writeMutex;
     std::optional<Rules> m_rules;
     SecretKey m_serverKey{};
     SecretKey m_identityKey{};

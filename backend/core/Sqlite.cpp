@@ -99,11 +99,6 @@ std::int64_t Connection::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-std::int64_t Connection::DataVersion() {
-    Statement s(m_db, "PRAGMA data_version");
-    return s.Step() ? s.Int(0) : 0;
-}
-
 SqliteTransaction::SqliteTransaction(Connection& connection) : m_connection(connection) {
     m_connection.Exec("BEGIN IMMEDIATE");
 }

@@ -63,8 +63,6 @@ public:
     Statement Prepare(const char* sql) { return Statement(m_db, sql); }
     void Exec(const char* sql);
     std::int64_t LastInsertRowId() const;
-    // Changes whenever another connection commits to this database.
-    std::int64_t DataVersion();
 
 private:
     sqlite3* m_db = nullptr;

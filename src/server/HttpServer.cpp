@@ -634,9 +634,13 @@ void Server::Impl::BeginDrain() {
     });
 }
 
+int RunnerThreads(int requested) {
+    return requested > 0 ? requested
+                         : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 Server::Server(Options options) {
-    if (options.threads <= 0)
-        options.threads = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    options.threads = RunnerThreads(options.threads);
     m_impl = std::make_shared<Impl>(std::move(options));
 }
 

@@ -134,6 +134,9 @@ struct Options {
     std::function<void(const std::string&)> log;
 };
 
+// The runner threads a server given Options::threads = requested serves on.
+int RunnerThreads(int requested);
+
 using Handler = std::function<Response(const Request&)>;
 
 class Server {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "BackendFixture.h"
 #include "backend/core/Crypto.h"
@@ -230,6 +233,38 @@ TEST_P(ServiceTest, AdminKeyIsPrivateAndAnalyticsAreKeptPerUser) {
     EXPECT_EQ(kept.body["events"][0]["uid"], ann["uid"]);
     EXPECT_EQ(kept.body["events"][0]["event"]["name"], "level_clear");
     EXPECT_EQ(kept.body["events"][1]["uid"], "");
+}
+
+// Requests on several connections at once: every acknowledged write reads back at once, moves
+// the change counter exactly once, and the move reaches another server on the same store.
+TEST_P(ServiceTest, ConcurrentRequestsKeepEveryWriteAndCountEachChange) {
+    ServiceOptions pooled;
+    pooled.connections = 4;
+    auto s = Open(pooled);
+    auto watcher = Open();
+    const std::int64_t before = s->ChangeVersion();
+    const std::int64_t seenBefore = watcher->ChangeVersion();
+    constexpr int kPlayers = 8;
+    constexpr int kWrites = 10;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < kPlayers; ++p)
+        players.emplace_back([&] {
+            const json session = SignUp(*s);
+            const json path = "app/users/" + session["uid"].get<std::string>() + "/profile";
+            for (int i = 0; i < kWrites; ++i) {
+                const json value = {{"coins", i}};
+                const Reply written =
+                    s->Handle("db/write", session["idToken"], {{"path", path}, {"value", value}});
+                s->Handle("analytics/ingest", session["idToken"], {{"events", {{{"n", i}}}}});
+                const Reply read = s->Handle("db/get", session["idToken"], {{"path", path}});
+                if (!written.ok() || read.body.value("value", json()) != value) ++mismatches;
+            }
+        });
+    for (auto& t : players) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(s->ChangeVersion() - before, kPlayers * kWrites);
+    EXPECT_NE(watcher->ChangeVersion(), seenBefore);
 }
 
 INSTANTIATE_FOR_BOTH_STORES(ServiceTest);
