@@ -424,14 +424,21 @@ Reply Service::AuthSignUp(Store& store, const nlohmann::json& body, const Hash& 
     return Session(*store.FindAccount(uid));
 }
 
+std::optional<IdTokenClaims> Service::ProviderClaims(const nlohmann::json& body,
+                                                     Reply* refusal) const {
+    std::string reason;
+    auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
+    if (!claims)
+        *refusal = ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
+    return claims;
+}
+
 Reply Service::AuthSignIn(Store& store, const nlohmann::json& body) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
-        std::string reason;
-        const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
-        if (!claims)
-            return ErrorReply(401, wire::kInvalidCredential,
-                              "The credential is invalid: " + reason);
+        Reply refusal;
+        const auto claims = ProviderClaims(body, &refusal);
+        if (!claims) return refusal;
         const auto t = store.Begin();
         auto uid = store.UidForIdentity(kIdTokenIssuer, claims->sub);
         if (!uid) {
@@ -448,11 +455,9 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
                         const Hash& hash) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
-        std::string reason;
-        const auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
-        if (!claims)
-            return ErrorReply(401, wire::kInvalidCredential,
-                              "The credential is invalid: " + reason);
+        Reply refusal;
+        const auto claims = ProviderClaims(body, &refusal);
+        if (!claims) return refusal;
         const auto t = store.Begin();
         const auto owner = store.UidForIdentity(kIdTokenIssuer, claims->sub);
         if (owner && *owner != uid)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "backend/core/Crypto.h"
+#include "backend/core/ProviderToken.h"
 #include "backend/core/Rules.h"
 #include "backend/core/Store.h"
 
@@ -75,6 +76,8 @@ public:
 private:
     Service() = default;
     using Hash = std::optional<std::string>;  // a password hash made before the store is taken
+    // The claims of the body's provider id token, or nullopt with the refusal in `refusal`.
+    std::optional<IdTokenClaims> ProviderClaims(const nlohmann::json& body, Reply* refusal) const;
     Reply Dispatch(Store& store, const std::string& op, const std::string& bearer,
                    const nlohmann::json& body, const Hash& hash);
     // Runs work on a free connection, writes under the write lock; a store or JSON failure
