@@ -179,8 +179,4 @@ std::optional<std::map<std::string, std::string>> ParseForm(std::string_view bod
 // to its hard limit. Run does this itself.
 void RaiseOpenFileLimit();
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool IsUtf8(std::string_view text);
-
 }  // namespace httpserver

@@ -391,10 +391,12 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
         trace.clear();
         servicestest::GameService service;
         ASSERT_GT(service.Port(), 0);
+        // Stored as given: the operator command refuses a cannon without a row or an upgrade it
+        // doesn't know, but an earlier version's posts may still carry them.
         ASSERT_FALSE(service
-                         .AddPost(c.forAll ? std::vector<std::string>{"--all"}
-                                           : std::vector<std::string>{"--user", kUid},
-                                  "Gift", c.items)
+                         .AddStoredPost(c.forAll ? std::vector<std::string>{"--all"}
+                                                 : std::vector<std::string>{"--user", kUid},
+                                        "Gift", c.items)
                          .empty());
         FetchInbox(service);
         InBoxManager* inbox = InBoxManager::Instance();

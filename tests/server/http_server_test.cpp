@@ -474,28 +474,11 @@ TEST_F(EventStreams, CloseFlushesAndEndsTheResponseAndDrainEndsOpenStreams) {
     EXPECT_TRUE(ClosedSoon());
 }
 
-TEST(HttpServerText, FormsAndUtf8) {
+TEST(HttpServerText, Forms) {
     EXPECT_EQ(httpserver::ParseForm("a=1&b=%41+c&&d"),
               (std::map<std::string, std::string>{{"a", "1"}, {"b", "A c"}, {"d", ""}}));
     EXPECT_FALSE(httpserver::ParseForm("a=%4"));
     EXPECT_FALSE(httpserver::ParseForm("a=1&a=1"));
-
-    struct Case {
-        std::string text;
-        bool valid;
-    };
-    for (const Case& c : std::vector<Case>{{"", true},
-                                           {"plain", true},
-                                           {"h\xc3\xa9llo \xe2\x82\xac \xf0\x9f\x8e\xae", true},
-                                           {"\xff", false},
-                                           {"\xc3", false},
-                                           {"a\xe2\x82", false},
-                                           {"\xc0\xaf", false},          // overlong '/'
-                                           {"\xed\xa0\x80", false},      // a surrogate
-                                           {"\xf4\x90\x80\x80", false},  // past U+10FFFF
-                                           {"\x80", false}}) {
-        EXPECT_EQ(httpserver::IsUtf8(c.text), c.valid) << c.text;
-    }
 }
 
 }  // namespace
