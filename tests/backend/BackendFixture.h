@@ -20,6 +20,7 @@
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
 #include "sdk/backend/Messaging.h"
+#include "support/LogCapture.h"
 #include "support/StoreKinds.h"
 #include "support/TempDir.h"
 
@@ -104,23 +105,6 @@ protected:
     std::unique_ptr<Backend> backend;
 };
 
-// Collects every diagnostic while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = engine::Log::SetListener(
-            [this](engine::LogLevel, const std::string& message) { lines.push_back(message); });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(m_previous)); }
-    bool Contains(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    engine::Log::Listener m_previous;
-};
+using test_support::LogCapture;
 
 }  // namespace backend_test
