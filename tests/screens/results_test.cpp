@@ -15,6 +15,7 @@
 
 #include "StoredScreensTest.h"
 #include "battle/BattleInfo.h"
+#include "data/DateTime.h"
 #include "data/Defines.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
@@ -80,13 +81,7 @@ protected:
     }
 
     static DateTime At(int year, int month, int day, int hour) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_isdst = -1;
-        return std::chrono::system_clock::from_time_t(std::mktime(&t));
+        return DateTimes::FromLocalFields(year, month, day, hour, 0, 0).value();
     }
     static BattleInfo& Battle() { return BattleInfo::Current(); }
     UIScoreBoard* Board() { return manager->ScoreBoard.GetComponent<UIScoreBoard>(); }
