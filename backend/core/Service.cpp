@@ -248,7 +248,7 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
 Reply Service::Respond(const std::string& op, const std::string& bearer,
                        const nlohmann::json& body, bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
-    if (op == "db/write" || op == "analytics/ingest") {
+    if (op == "db/write" || op == "analytics/ingest" || op == "auth/anonymous") {
         try {
             return HandleGrouped(op, bearer, body);
         } catch (const nlohmann::json::exception& e) {
@@ -315,6 +315,13 @@ Reply Service::Attempt(Store& store, const std::function<Reply(Store&)>& work) {
 Reply Service::HandleGrouped(const std::string& op, const std::string& bearer,
                              const nlohmann::json& body) {
     GroupedWrite write;
+    if (op == "auth/anonymous") {
+        // A new account reads nothing first, so a crowd signing in shares commits too.
+        std::string uid;
+        write.apply = [&uid](Store& store) { uid = store.CreateAccount(""); };
+        const Reply stored = RunGrouped(write);
+        return stored.ok() ? Session({uid, "", {}}) : stored;
+    }
     if (op == "db/write") {
         Reply failure;
         const auto uid = UidOf(bearer, &failure);
@@ -421,7 +428,6 @@ Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) 
 
 Reply Service::Dispatch(Store& store, const std::string& op, const std::string& bearer,
                         const nlohmann::json& body, const Hash& hash) {
-    if (op == "auth/anonymous") return AuthAnonymous(store);
     if (op == "auth/signUp") return AuthSignUp(store, body, hash);
     if (op == "auth/signIn") return AuthSignIn(store, body);
     if (op == "auth/refresh") return AuthRefresh(store, body);
@@ -501,13 +507,6 @@ Reply Service::Session(const AccountRecord& account) {
               {"refreshToken", SignPayload(m_serverKey, refresh.dump())},
               {"expiresIn", m_options.accessTokenSeconds}};
     return r;
-}
-
-Reply Service::AuthAnonymous(Store& store) {
-    const auto t = store.Begin();
-    const std::string uid = store.CreateAccount("");
-    t->Commit();
-    return Session(*store.FindAccount(uid));
 }
 
 Reply Service::AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash) {

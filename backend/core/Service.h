@@ -97,7 +97,7 @@ private:
     };
     Reply RunGrouped(GroupedWrite& write);
     void CommitGroup(const std::vector<GroupedWrite*>& group);
-    // db/write and analytics/ingest, checked before they queue.
+    // db/write, analytics/ingest and auth/anonymous, checked before they queue.
     Reply HandleGrouped(const std::string& op, const std::string& bearer,
                         const nlohmann::json& body);
     // The (path, value) pairs a db/write body asks for, or the failure to answer.
@@ -108,7 +108,6 @@ private:
     std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
     bool IsAdmin(const std::string& bearer) const;
 
-    Reply AuthAnonymous(Store& store);
     Reply AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash);
     Reply AuthSignIn(Store& store, const nlohmann::json& body);
     Reply AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
