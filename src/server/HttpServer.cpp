@@ -81,6 +81,12 @@ Response Response::Text(int status, std::string body, std::string contentType) {
     return r;
 }
 
+Response Response::Later(std::function<void(Answer)> start) {
+    Response r;
+    r.onLater = std::move(start);
+    return r;
+}
+
 Response Response::Stream(std::function<void(std::shared_ptr<EventStream>)> onOpen) {
     Response r;
     r.onStreamOpen = std::move(onOpen);
@@ -348,7 +354,35 @@ private:
         unsigned version = m_parser->get().version();
         Response res = Answer(req);
         if (res.onStreamOpen) return OpenStream(std::move(res));
+        if (res.onLater) return AnswerLater(std::move(res.onLater), req, version, keepAlive);
         Write(std::move(res), version, keepAlive && !m_server->draining);
+    }
+
+    void AnswerLater(const std::function<void(Response::Answer)>& start, const Request& req,
+                     unsigned version, bool keepAlive) {
+        // The guard keeps Run serving until the answer is written, even with nothing else to do.
+        auto guard = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(
+            m_server->io.get_executor());
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        auto answer = [self = shared_from_this(), guard, answered, version,
+                       keepAlive](Response res) {
+            if (answered->exchange(true)) return;  // once only
+            asio::post(self->m_stream.get_executor(),
+                       [self, guard, res = std::move(res), version, keepAlive]() mutable {
+                           self->Write(std::move(res), version,
+                                       keepAlive && !self->m_server->draining);
+                           guard->reset();
+                       });
+        };
+        try {
+            start(answer);
+            return;
+        } catch (const std::exception& e) {
+            m_server->options.log(req.method + " " + req.path + ": " + e.what());
+        } catch (...) {
+            m_server->options.log(req.method + " " + req.path + ": unknown exception");
+        }
+        answer(m_server->Error(500, "internal failure"));
     }
 
     void Refuse(int status, const std::string& message) {
