@@ -253,6 +253,15 @@ Reply Service::Respond(const std::string& op, const std::string& bearer,
                        const nlohmann::json& body, bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
     if (IsGrouped(op)) {
+        // With one connection (a service inside the game) the write commits alone, on the
+        // caller's thread; a server's committing thread groups it with the others.
+        if (!m_committing) {
+            std::vector<std::unique_ptr<GroupedWrite>> alone;
+            alone.push_back(std::make_unique<GroupedWrite>());
+            if (auto refused = Prepare(op, bearer, body, *alone.front())) return *refused;
+            CommitGroup(alone);
+            return Answer(*alone.front());
+        }
         std::promise<Reply> committed;
         auto answer = committed.get_future();
         if (auto refused = Queue(op, bearer, body, [&committed](const Reply& r) {
@@ -336,6 +345,21 @@ std::optional<Reply> Service::Queue(const std::string& op, const std::string& be
                                     std::function<void(const Reply&)> done) {
     auto write = std::make_unique<GroupedWrite>();
     write->done = std::move(done);
+    if (auto refused = Prepare(op, bearer, body, *write)) return refused;
+    std::lock_guard lock(m_groupMutex);
+    if (!m_committer.joinable()) m_committer = std::thread([this] { CommitQueued(); });
+    m_group.push_back(std::move(write));
+    m_groupQueued.notify_one();
+    return std::nullopt;
+}
+
+Reply Service::Answer(const GroupedWrite& write) const {
+    return write.finish ? write.finish(*write.reply) : *write.reply;
+}
+
+std::optional<Reply> Service::Prepare(const std::string& op, const std::string& bearer,
+                                      const nlohmann::json& body, GroupedWrite& out) {
+    GroupedWrite* write = &out;
     try {
         if (op == "auth/anonymous") {
             // A new account reads nothing first, so a crowd signing in shares commits too.
@@ -373,10 +397,6 @@ std::optional<Reply> Service::Queue(const std::string& op, const std::string& be
     } catch (const nlohmann::json::exception& e) {
         return ErrorReply(400, wire::kBadRequest, e.what());
     }
-    std::lock_guard lock(m_groupMutex);
-    if (!m_committer.joinable()) m_committer = std::thread([this] { CommitQueued(); });
-    m_group.push_back(std::move(write));
-    m_groupQueued.notify_one();
     return std::nullopt;
 }
 
@@ -390,10 +410,7 @@ void Service::CommitQueued() {
         group.swap(m_group);
         lock.unlock();
         CommitGroup(group);
-        for (const auto& w : group) {
-            const Reply answer = w->finish ? w->finish(*w->reply) : *w->reply;
-            w->done(answer);
-        }
+        for (const auto& w : group) w->done(Answer(*w));
         lock.lock();
     }
 }

@@ -111,9 +111,14 @@ private:
         std::function<void(const Reply&)> done;
         std::optional<Reply> reply;
     };
-    // Queues a grouped write (the answer goes to done), or the refusal to answer at once.
+    // The grouped write a request asks for, or the refusal to answer at once.
+    std::optional<Reply> Prepare(const std::string& op, const std::string& bearer,
+                                 const nlohmann::json& body, GroupedWrite& write);
+    // Prepares and queues a grouped write (the answer goes to done), or the refusal.
     std::optional<Reply> Queue(const std::string& op, const std::string& bearer,
                                const nlohmann::json& body, std::function<void(const Reply&)> done);
+    // A committed grouped write's answer.
+    Reply Answer(const GroupedWrite& write) const;
     // The committing thread: commits what is queued, group after group, until the service goes.
     void CommitQueued();
     void CommitGroup(const std::vector<std::unique_ptr<GroupedWrite>>& group);

@@ -360,13 +360,27 @@ private:
 
     void AnswerLater(const std::function<void(Response::Answer)>& start, const Request& req,
                      unsigned version, bool keepAlive) {
-        // The guard keeps Run serving until the answer is written, even with nothing else to do.
-        auto guard = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(
-            m_server->io.get_executor());
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        auto answer = [self = shared_from_this(), guard, answered, version,
-                       keepAlive](Response res) {
-            if (answered->exchange(true)) return;  // once only
+        // Until the answer comes, the session is kept and Run keeps serving (the guard) even
+        // with nothing else to do; the first answer lets both go, so copies of the callback that
+        // the program keeps pin nothing.
+        using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+        struct Waiting {
+            std::mutex mutex;
+            std::shared_ptr<Session> session;
+            std::shared_ptr<Guard> guard;
+        };
+        auto waiting = std::make_shared<Waiting>();
+        waiting->session = shared_from_this();
+        waiting->guard = std::make_shared<Guard>(m_server->io.get_executor());
+        auto answer = [waiting, version, keepAlive](Response res) {
+            std::shared_ptr<Session> self;
+            std::shared_ptr<Guard> guard;
+            {
+                std::lock_guard lock(waiting->mutex);
+                self = std::move(waiting->session);
+                guard = std::move(waiting->guard);
+            }
+            if (!self) return;  // answered already
             asio::post(self->m_stream.get_executor(),
                        [self, guard, res = std::move(res), version, keepAlive]() mutable {
                            self->Write(std::move(res), version,
