@@ -354,7 +354,7 @@ private:
         unsigned version = m_parser->get().version();
         Response res = Answer(req);
         if (res.onStreamOpen) return OpenStream(std::move(res));
-        if (res.onLater) return AnswerLater(std::move(res.onLater), req, version, keepAlive);
+        if (res.onLater) return AnswerLater(res.onLater, req, version, keepAlive);
         Write(std::move(res), version, keepAlive && !m_server->draining);
     }
 
