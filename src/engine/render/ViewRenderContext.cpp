@@ -8,6 +8,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/render/ColorText.h"
+#include "engine/render/ScaledCopies.h"
 
 namespace engine {
 
@@ -63,12 +64,13 @@ int ClipAxis(int srcStart, int srcLength, float dstStart, float dstLength, float
 
 ViewRenderContext::ViewRenderContext(SDL_Renderer* renderer, const RenderView& view,
                                      std::shared_ptr<const int> rendererLife, SDL_Texture* white,
-                                     RenderStats* stats)
+                                     RenderStats* stats, ScaledCopies* scaled)
     : m_renderer(renderer),
       m_view(view),
       m_life(std::move(rendererLife)),
       m_white(white),
-      m_stats(stats) {}
+      m_stats(stats),
+      m_scaled(scaled) {}
 
 void ViewRenderContext::DrawTexture(Texture& texture, const Rect& source, Vector2 worldPosition,
                                     Vector2 worldSize, Vector2 pivot, float degrees, Color tint) {
@@ -155,6 +157,24 @@ void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
             d = SDL_FRect{std::round(d.x + (d.w - static_cast<float>(source->w)) * 0.5f),
                           std::round(d.y + (d.h - static_cast<float>(source->h)) * 0.5f),
                           static_cast<float>(source->w), static_cast<float>(source->h)};
+        }
+        // A stretch or tint done once: later draws copy the picture as drawn row by row.
+        const SDL_Color mod{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+        if (m_scaled && m_scaled->Active() &&
+            (d.w != static_cast<float>(source->w) || d.h != static_cast<float>(source->h) ||
+             (mod.r & mod.g & mod.b & mod.a) != 255)) {
+            const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
+            if (SDL_Texture* copy = m_scaled->Get(texture, *source, w, h, mod)) {
+                Tint(copy, Color::white());
+                SDL_SetTextureBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                texture = copy;
+                whole = SDL_Rect{0, 0, w, h};
+                source = &whole;
+                // Where the software renderer puts a quad: its corner and size cut to whole
+                // pixels.
+                d = SDL_FRect{std::trunc(d.x), std::trunc(d.y), static_cast<float>(w),
+                              static_cast<float>(h)};
+            }
         }
         const float x0 = std::max(d.x, 0.0f), y0 = std::max(d.y, 0.0f);
         const float x1 = std::min(d.x + d.w, static_cast<float>(m_view.outputWidth));

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class ScaledCopies;
+
 struct RenderStats {
     int drawCalls = 0;
     int renderables = 0;  // world items drawn
@@ -23,9 +25,10 @@ struct RenderStats {
 
 class ViewRenderContext : public RenderContext {
 public:
+    // `scaled`, when given, keeps pictures at the size they are drawn (software rendering).
     ViewRenderContext(SDL_Renderer* renderer, const RenderView& view,
                       std::shared_ptr<const int> rendererLife, SDL_Texture* white,
-                      RenderStats* stats);
+                      RenderStats* stats, ScaledCopies* scaled = nullptr);
 
     SDL_Renderer* Sdl() override { return m_renderer; }
     // A negative size mirrors the quad about the pivot (what a negative scale does).
@@ -83,6 +86,7 @@ private:
     std::shared_ptr<const int> m_life;
     SDL_Texture* m_white;
     RenderStats* m_stats;
+    ScaledCopies* m_scaled;
     std::vector<SDL_Rect> m_clips;
 };
 
