@@ -16,6 +16,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -26,6 +27,15 @@ inline const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 inline std::shared_ptr<engine::Font> TestFont() {
     if (!std::filesystem::exists(kFontPath)) return nullptr;
     return engine::Font::FromFile(kFontPath, nullptr);
+}
+
+// A square output of `side` pixels whose world units are its pixels (y up).
+inline engine::RenderView PixelView(int side) {
+    engine::RenderView view;
+    view.center = {side / 2.0f, side / 2.0f};
+    view.halfWidth = view.halfHeight = side / 2.0f;
+    view.outputWidth = view.outputHeight = side;
+    return view;
 }
 
 // A w × h picture filled by `pixel(x, y)` → 0xAARRGGBB.

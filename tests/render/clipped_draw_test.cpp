@@ -29,10 +29,7 @@ std::vector<Uint32> Draw(engine::Texture& texture, Vector2 at, Vector2 size, int
     SDL_Renderer* sdl = renderer->Sdl();
     SDL_SetRenderDrawColor(sdl, 10, 20, 30, 255);
     SDL_RenderClear(sdl);
-    engine::RenderView view;
-    view.center = {side / 2.0f, side / 2.0f};
-    view.halfWidth = view.halfHeight = side / 2.0f;
-    view.outputWidth = view.outputHeight = side;
+    const engine::RenderView view = rendertest::PixelView(side);
     engine::RenderStats stats;
     auto life = std::make_shared<const int>(0);
     {

@@ -37,10 +37,7 @@ protected:
         SDL_Renderer* sdl = renderer->Sdl();
         SDL_SetRenderDrawColor(sdl, 10, 20, 30, 255);
         SDL_RenderClear(sdl);
-        engine::RenderView view;
-        view.center = {kSide / 2.0f, kSide / 2.0f};
-        view.halfWidth = view.halfHeight = kSide / 2.0f;
-        view.outputWidth = view.outputHeight = kSide;
+        const engine::RenderView view = rendertest::PixelView(kSide);
         engine::RenderStats stats;
         {
             engine::ViewRenderContext context(sdl, view, life, nullptr, &stats,
