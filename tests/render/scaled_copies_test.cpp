@@ -95,6 +95,10 @@ TEST_F(ScaledCopiesTest, PicturesLookTheSameFromTheirCopies) {
          Color{0.5f, 0.8f, 1.0f, 0.6f}},
         {"tinted, stretched past the output", Distinct(9, 9, 254), {-30, 70}, {130, 90},
          Color{1.0f, 0.3f, 0.6f, 0.9f}},
+        // Drawn as a filled rectangle: a see-through one blends from a flat picture.
+        {"one colour, see-through",
+         rendertest::MakeTexture(2, 2, [](int, int) { return 0xFF4080C0u; }), {-10, 20},
+         {90, 150}, Color{1.0f, 1.0f, 1.0f, 0.35f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

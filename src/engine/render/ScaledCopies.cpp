@@ -32,37 +32,61 @@ ScaledCopies::~ScaledCopies() {
         if (entry.copy) SDL_DestroyTexture(entry.copy);
 }
 
+ScaledCopies::Entry* ScaledCopies::Sighted(const Key& key, int width, int height) {
+    if (!m_active || width <= 0 || height <= 0) return nullptr;
+    auto [it, added] = m_entries.try_emplace(key);
+    Entry& entry = it->second;
+    entry.lastFrame = m_frame;
+    if (entry.copy) return &entry;
+    if (added) return nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (m_bytes + bytes > kMaxBytes) return nullptr;
+    return &entry;
+}
+
+void ScaledCopies::Hold(Entry& entry, int width, int height) {
+    if (!entry.copy) return;
+    entry.bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    m_bytes += entry.bytes;
+}
+
 SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int width,
                                int height, SDL_Color tint) {
-    if (!m_active || width <= 0 || height <= 0) return nullptr;
+    if (!m_active) return nullptr;
     const std::uint32_t tintKey = (std::uint32_t{tint.r} << 24) | (std::uint32_t{tint.g} << 16) |
                                   (std::uint32_t{tint.b} << 8) | tint.a;
     const Key key{SerialOf(texture), source.x, source.y, source.w, source.h, width, height,
                   tintKey};
-    auto [it, added] = m_entries.try_emplace(key);
-    Entry& entry = it->second;
-    const bool seenBefore = !added;
-    entry.lastFrame = m_frame;
-    if (entry.copy || !seenBefore) return entry.copy;
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (m_bytes + bytes > kMaxBytes) return nullptr;
-    entry.copy = Make(texture, source, width, height, tint);
-    if (entry.copy) {
-        entry.bytes = bytes;
-        m_bytes += bytes;
-    }
-    return entry.copy;
+    Entry* entry = Sighted(key, width, height);
+    if (!entry || entry->copy) return entry ? entry->copy : nullptr;
+    entry->copy = Make(texture, source, width, height, tint);
+    Hold(*entry, width, height);
+    return entry->copy;
 }
 
-SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, int width,
-                                int height, SDL_Color tint) {
-    Uint32 format = 0;
-    if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+SDL_Texture* ScaledCopies::Flat(SDL_Color color, int width, int height) {
+    if (!m_active) return nullptr;
+    // Serial 0 is no picture's.
+    const std::uint32_t colorKey =
+        (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
+    const Key key{0, 0, 0, 0, 0, width, height, colorKey};
+    Entry* entry = Sighted(key, width, height);
+    if (!entry || entry->copy) return entry ? entry->copy : nullptr;
+    entry->copy = Render(SDL_PIXELFORMAT_RGB888, width, height, [&] {
+        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
+        return SDL_RenderClear(m_renderer) == 0;
+    });
+    Hold(*entry, width, height);
+    return entry->copy;
+}
+
+template <class Fill>
+SDL_Texture* ScaledCopies::Render(Uint32 format, int width, int height, Fill&& fill) {
     SDL_Texture* copy =
         SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!copy) return nullptr;
     // SDL keeps the output's viewport and clip while a texture is the target, and puts them
-    // back after.
+    // back after; the draw colour and blend mode are put back here.
     SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
     if (SDL_SetRenderTarget(m_renderer, copy) != 0) {
         SDL_DestroyTexture(copy);
@@ -73,29 +97,41 @@ SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, in
     SDL_GetRenderDrawBlendMode(m_renderer, &drawBlend);
     SDL_GetRenderDrawColor(m_renderer, &dr, &dg, &db, &da);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
-    SDL_RenderClear(m_renderer);
+    const bool ok = fill();
     SDL_SetRenderDrawBlendMode(m_renderer, drawBlend);
     SDL_SetRenderDrawColor(m_renderer, dr, dg, db, da);
-    // The picture's pixels tinted as a draw would tint them, alpha included; blending comes
-    // when the copy is drawn.
-    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    SDL_GetTextureBlendMode(texture, &blend);
-    SDL_GetTextureColorMod(texture, &r, &g, &b);
-    SDL_GetTextureAlphaMod(texture, &a);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    const int failed = SDL_RenderCopy(m_renderer, texture, &source, nullptr);
-    SDL_SetTextureBlendMode(texture, blend);
-    SDL_SetTextureColorMod(texture, r, g, b);
-    SDL_SetTextureAlphaMod(texture, a);
     SDL_SetRenderTarget(m_renderer, target);
-    if (failed != 0) {
+    if (!ok) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
+    return copy;
+}
+
+SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, int width,
+                                int height, SDL_Color tint) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    SDL_Texture* copy = Render(format, width, height, [&] {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(m_renderer);
+        // The picture's pixels tinted as a draw would tint them, alpha included; blending
+        // comes when the copy is drawn.
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(texture, &a);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        const bool copied = SDL_RenderCopy(m_renderer, texture, &source, nullptr) == 0;
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+        return copied;
+    });
+    if (!copy) return nullptr;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &scale);
     SDL_SetTextureScaleMode(copy, scale);

@@ -32,6 +32,10 @@ public:
     // and tint are asked for, or when the copies are full. The copy is drawn untinted.
     SDL_Texture* Get(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                      SDL_Color tint);
+    // A width × height picture of one colour without alpha, or nullptr as for Get: a see-through
+    // flat layer drawn from it with an alpha modulation blends several times faster than a
+    // blended fill.
+    SDL_Texture* Flat(SDL_Color color, int width, int height);
     // Ends a frame: copies unused in this one and the last go.
     void EndFrame();
 
@@ -47,6 +51,14 @@ private:
     };
     SDL_Texture* Make(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                       SDL_Color tint);
+    // The entry for the key, counting the sighting; null when it is seen for the first time
+    // or would not fit.
+    Entry* Sighted(const Key& key, int width, int height);
+    // Adds a copy just made to the bytes held.
+    void Hold(Entry& entry, int width, int height);
+    // A target texture of this size, filled by `fill` while it is the target.
+    template <class Fill>
+    SDL_Texture* Render(Uint32 format, int width, int height, Fill&& fill);
 
     SDL_Renderer* m_renderer;
     bool m_active = false;

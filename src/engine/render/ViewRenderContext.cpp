@@ -135,6 +135,16 @@ void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
                                  float degrees, Color tint, bool opaque) {
     Placement at;
     if (!texture || tint.a <= 0.0f || !Place(worldPosition, worldSize, pivot, at)) return;
+    // Flat colour (the white picture tinted, as dimming layers are) is a filled rectangle.
+    if (texture == m_white && degrees == 0.0f) {
+        FillQuad(worldPosition, worldSize, pivot, tint);
+        return;
+    }
+    // A picture without alpha (an opaque one made in the window's format) drawn at full
+    // strength covers what is under it: copied, not blended.
+    Uint32 format = 0;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (!SDL_ISPIXELFORMAT_ALPHA(format) && ToByte(tint.a) == 255) opaque = true;
     Tint(texture, tint);
     SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // SDL turns clockwise on a y-down screen; our degrees turn counter-clockwise with y up.
@@ -209,12 +219,26 @@ void ViewRenderContext::FillQuad(Vector2 worldPosition, Vector2 worldSize, Vecto
     const float y1 = std::min(at.dst.y + at.dst.h, static_cast<float>(m_view.outputHeight));
     if (x0 >= x1 || y0 >= y1) return;
     const SDL_Color c = ToSdlColor(color);
+    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+    ++m_stats->drawCalls;
+    // A see-through layer kept as a picture of its colour blends far faster than a blended
+    // fill in software.
+    if (c.a != 255 && m_scaled) {
+        const int w = static_cast<int>(rect.w), h = static_cast<int>(rect.h);
+        if (SDL_Texture* flat = m_scaled->Flat(c, w, h)) {
+            SDL_SetTextureColorMod(flat, 255, 255, 255);
+            SDL_SetTextureAlphaMod(flat, c.a);
+            SDL_SetTextureBlendMode(flat, SDL_BLENDMODE_BLEND);
+            const SDL_FRect at{std::trunc(rect.x), std::trunc(rect.y), static_cast<float>(w),
+                               static_cast<float>(h)};
+            SDL_RenderCopyF(m_renderer, flat, nullptr, &at);
+            return;
+        }
+    }
     // Opaque fills overwrite, which software rendering does as a plain memory fill.
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderFillRectF(m_renderer, &rect);
-    ++m_stats->drawCalls;
 }
 
 void ViewRenderContext::FillRect(Vector2 worldCenter, Vector2 worldSize, Color color) {
