@@ -29,6 +29,15 @@ inline std::shared_ptr<engine::Font> TestFont() {
     return engine::Font::FromFile(kFontPath, nullptr);
 }
 
+// Two ARGB pixels within `tolerance` in every channel.
+inline bool Close(Uint32 a, Uint32 b, int tolerance = 2) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
 // A square output of `side` pixels whose world units are its pixels (y up).
 inline engine::RenderView PixelView(int side) {
     engine::RenderView view;

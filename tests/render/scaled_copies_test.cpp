@@ -62,13 +62,7 @@ protected:
 // differently from SDL's tinted blend).
 int Differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
     int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                         static_cast<int>((b[i] >> shift) & 0xFF)) > 2) {
-                ++n;
-                break;
-            }
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += !rendertest::Close(a[i], b[i]);
     return n;
 }
 

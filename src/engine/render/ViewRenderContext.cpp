@@ -9,6 +9,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/render/ColorText.h"
 #include "engine/render/ScaledCopies.h"
+#include "engine/render/SurfaceTexture.h"
 
 namespace engine {
 
@@ -132,7 +133,7 @@ void ViewRenderContext::DrawSdlTexture(SDL_Texture* texture, const SDL_Rect* sou
 
 void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
                                  Vector2 worldPosition, Vector2 worldSize, Vector2 pivot,
-                                 float degrees, Color tint, bool opaque) {
+                                 float degrees, Color tint, bool opaque, const Part* part) {
     Placement at;
     if (!texture || tint.a <= 0.0f || !Place(worldPosition, worldSize, pivot, at)) return;
     // Flat colour (the white picture tinted, as dimming layers are) is a filled rectangle.
@@ -151,7 +152,10 @@ void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
     // Unturned quads take the plain copy, which software rendering does much faster.
     if (degrees == 0.0f && at.flip == SDL_FLIP_NONE) {
         SDL_Rect whole{0, 0, 0, 0};
-        if (!source) {
+        if (part) {
+            whole = SDL_Rect{0, 0, part->width, part->height};
+            source = &whole;
+        } else if (!source) {
             SDL_QueryTexture(texture, nullptr, nullptr, &whole.w, &whole.h);
             source = &whole;
         }
@@ -167,6 +171,17 @@ void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
             d = SDL_FRect{std::round(d.x + (d.w - static_cast<float>(source->w)) * 0.5f),
                           std::round(d.y + (d.h - static_cast<float>(source->h)) * 0.5f),
                           static_cast<float>(source->w), static_cast<float>(source->h)};
+        }
+        // The shown part where it lies in the whole picture's quad: on whole pixels whenever
+        // the whole is.
+        if (part) {
+            const float kx = d.w / static_cast<float>(part->width);
+            const float ky = d.h / static_cast<float>(part->height);
+            const SDL_Rect& s = part->shown;
+            d = SDL_FRect{d.x + static_cast<float>(s.x) * kx, d.y + static_cast<float>(s.y) * ky,
+                          static_cast<float>(s.w) * kx, static_cast<float>(s.h) * ky};
+            whole = SDL_Rect{0, 0, s.w, s.h};
+            source = &whole;
         }
         // A stretch or tint done once: later draws copy the picture as drawn row by row.
         const SDL_Color mod{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
@@ -245,18 +260,53 @@ void ViewRenderContext::FillRect(Vector2 worldCenter, Vector2 worldSize, Color c
     FillQuad(worldCenter, worldSize, {0.5f, 0.5f}, color);
 }
 
-void ViewRenderContext::DrawLocalRect(SDL_Texture* texture, const SDL_Rect* source,
-                                      const Affine2& m, const Rect& local, Color tint) {
-    if (local.width <= 0 || local.height <= 0) return;
-    const Vector2 origin = m.Apply({local.x, local.y});
+bool ViewRenderContext::LocalQuad(const Affine2& m, const Rect& local, Vector2& origin,
+                                  Vector2& size, float& degrees) {
+    if (local.width <= 0 || local.height <= 0) return false;
+    origin = m.Apply({local.x, local.y});
     const Vector2 ax = m.ApplyVector({local.width, 0});
     const Vector2 ay = m.ApplyVector({0, local.height});
-    const float sx = std::hypot(ax.x, ax.y);
-    float sy = std::hypot(ay.x, ay.y);
+    size = {std::hypot(ax.x, ax.y), std::hypot(ay.x, ay.y)};
     // A plane mirrored an odd number of times turns over in y once the x axis is followed.
-    if (ax.x * ay.y - ax.y * ay.x < 0) sy = -sy;
-    const float degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
-    DrawSdlTexture(texture, source, origin, {sx, sy}, {0.0f, 0.0f}, degrees, tint);
+    if (ax.x * ay.y - ax.y * ay.x < 0) size.y = -size.y;
+    degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
+    return true;
+}
+
+void ViewRenderContext::DrawLocalRect(SDL_Texture* texture, const SDL_Rect* source,
+                                      const Affine2& m, const Rect& local, Color tint) {
+    Vector2 origin, size;
+    float degrees = 0.0f;
+    if (LocalQuad(m, local, origin, size, degrees))
+        DrawSdlTexture(texture, source, origin, size, {0.0f, 0.0f}, degrees, tint);
+}
+
+void ViewRenderContext::DrawPicture(SurfaceTexture& picture, Vector2 worldPosition,
+                                    Vector2 worldSize, Vector2 pivot, float degrees, Color tint) {
+    SDL_Texture* texture = picture.For(*this);
+    if (!texture || picture.width() <= 0 || picture.height() <= 0) return;
+    const SDL_Rect& s = picture.Shown();
+    if (degrees == 0.0f && worldSize.x > 0.0f && worldSize.y > 0.0f) {
+        const Part part{s, picture.width(), picture.height()};
+        DrawCopy(texture, nullptr, worldPosition, worldSize, pivot, 0.0f, tint, false, &part);
+        return;
+    }
+    const float w = static_cast<float>(picture.width()), h = static_cast<float>(picture.height());
+    // Turned or mirrored: the kept part as a quad of its own, turning about the same point.
+    const Vector2 size{worldSize.x * static_cast<float>(s.w) / w,
+                       worldSize.y * static_cast<float>(s.h) / h};
+    const Vector2 partPivot{(pivot.x * w - static_cast<float>(s.x)) / static_cast<float>(s.w),
+                            (pivot.y * h - (h - static_cast<float>(s.y + s.h))) /
+                                static_cast<float>(s.h)};
+    DrawSdlTexture(texture, nullptr, worldPosition, size, partPivot, degrees, tint);
+}
+
+void ViewRenderContext::DrawLocalPicture(SurfaceTexture& picture, const Affine2& localToWorld,
+                                         const Rect& local, Color tint) {
+    Vector2 origin, size;
+    float degrees = 0.0f;
+    if (LocalQuad(localToWorld, local, origin, size, degrees))
+        DrawPicture(picture, origin, size, {0.0f, 0.0f}, degrees, tint);
 }
 
 void ViewRenderContext::DrawTriangles(SDL_Texture* texture, const std::vector<Vector2>& world,
