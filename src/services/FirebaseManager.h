@@ -30,6 +30,9 @@ public:
     static constexpr const char* kConfigSeedAsset = "config/app-config.json";
     static constexpr const char* kRulesAsset = "backend/rules.json";
 
+    // The path of a file the game ships (relative to the asset folder); empty when it is missing.
+    static std::string ShippedAsset(const char* asset);
+
     using SignCompleted = std::function<void(int dependencyStatus)>;
 
     void Kel_OnAwake() override;
