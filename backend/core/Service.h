@@ -84,7 +84,15 @@ private:
     // becomes its error answer.
     Reply Run(bool writes, const std::function<Reply(Store&)>& work);
     Reply SignInWithPassword(const nlohmann::json& body);
-    Reply Session(const AccountRecord& account);
+    // A new session (sessionId empty) or a renewal of the session sessionId.
+    Reply Session(const AccountRecord& account, const std::string& sessionId = {});
+    struct RefreshClaims {
+        std::string uid;
+        std::string sid;
+        std::int64_t exp = 0;
+    };
+    // The claims of the body's refresh token when this server signed it, else the refusal.
+    std::optional<RefreshClaims> VerifyRefresh(const nlohmann::json& body, Reply* refusal) const;
     std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
     bool IsAdmin(const std::string& bearer) const;
 
@@ -94,6 +102,7 @@ private:
     Reply AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
                    const Hash& hash);
     Reply AuthRefresh(Store& store, const nlohmann::json& body);
+    Reply AuthSignOut(Store& store, const nlohmann::json& body);
     Reply AuthAccount(Store& store, const std::string& uid);
     Reply DbGet(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);
     Reply DbWrite(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);

@@ -6,6 +6,7 @@
 
 #include "BackendFixture.h"
 #include "backend/core/Service.h"
+#include "sdk/backend/DeviceStore.h"
 #include "support/BackendProcess.h"
 
 namespace backend_test {
@@ -239,6 +240,50 @@ TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonError) {
             << c.name << ": " << r->body;
     }
     EXPECT_TRUE(Hosted("admin/get", {{"path", "app/users"}})["value"].is_null());
+}
+
+// A device signing out ends its own session on the server, after the writes it queued under it,
+// and forgets its tokens; the player's other device stays signed in.
+TEST_P(RemoteTest, SignOutEndsThisDevicesSessionAfterItsQueuedWrites) {
+    deviceA = Device(dirA, server->Url());
+    deviceB = Device(dirB, server->Url());
+    const auto a = Await(
+        deviceA->GetAuth().CreateUserWithEmailAndPasswordAsync("ann@example.com", "secret-pw"));
+    ASSERT_TRUE(a.IsCompletedSuccessfully()) << a.Error().message;
+    const std::string uid = a.Result()->UserId();
+    const auto b =
+        Await(deviceB->GetAuth().SignInWithEmailAndPasswordAsync("ann@example.com", "secret-pw"));
+    ASSERT_TRUE(b.IsCompletedSuccessfully()) << b.Error().message;
+    const auto refreshTokenOf = [&](const TempDir& dir) -> std::string {
+        detail::DeviceStore device(dir.path().string() + "/backend");
+        const auto saved = device.Get("tokens/" + uid);
+        return saved ? json::parse(*saved).value("refreshToken", "") : "";
+    };
+    const std::string tokenA = refreshTokenOf(dirA);
+    const std::string tokenB = refreshTokenOf(dirB);
+    ASSERT_FALSE(tokenA.empty());
+    ASSERT_NE(tokenA, tokenB);
+    const auto refused = [&](const std::string& token) {
+        return Hosted("auth/refresh", {{"refreshToken", token}}).contains("error");
+    };
+
+    // Offline, A saves and signs out: nothing reaches the server yet.
+    const std::string profile = "app/users/" + uid;
+    deviceA->SetNetworkReachable(false);
+    deviceA->GetDatabase().GetReference(profile).SetValueAsync({{"level", 5}});
+    deviceA->GetAuth().SignOut();
+    RunUntil([] { return false; }, 40);
+    EXPECT_FALSE(refused(tokenA));
+
+    deviceA->SetNetworkReachable(true);
+    ASSERT_TRUE(RunUntil([&] { return refused(tokenA); })) << "A's session was not ended";
+    EXPECT_EQ(Hosted("admin/get", {{"path", profile}})["value"], json({{"level", 5}}))
+        << "the write queued before the sign-out went out first";
+    EXPECT_TRUE(RunUntil([&] { return refreshTokenOf(dirA).empty(); }))
+        << "device A kept the signed-out user's tokens";
+    EXPECT_FALSE(refused(tokenB));
+    EXPECT_TRUE(Await(deviceB->GetDatabase().GetReference(profile).SetValueAsync({{"level", 6}}))
+                    .IsCompletedSuccessfully());
 }
 
 INSTANTIATE_FOR_BOTH_STORES(RemoteTest);

@@ -228,6 +228,7 @@ void Core::PollServer() {
         framesSinceRetry = 0;
         database->RetryStalled();
         analytics->Send();
+        auth->SendSignOuts();
     }
     const std::int64_t version = hosted->ChangeVersion();
     if (version == serverVersion) return;
@@ -249,6 +250,7 @@ void Core::SetReachable(bool value) {
     Post([](Core& core) {
         core.messaging->Deliver();
         core.analytics->Send();
+        core.auth->SendSignOuts();
     });
 }
 
