@@ -215,9 +215,16 @@ TEST_P(RemoteTest, AUserTheServerDoesNotKnowIsReplacedAtTheNextSignIn) {
 
 // What the server refuses before its handler (too large, not JSON, no such route) is answered
 // in its JSON error form like every other refusal.
-TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonError) {
+TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonErrorAndChangeNothing) {
+    const json ann = Hosted("auth/anonymous", json::object());
+    const std::string own = "app/users/" + ann.value("uid", "");
+    ASSERT_FALSE(
+        Hosted("admin/write", {{"path", own}, {"value", {{"gold", 1}}}}).contains("error"));
     const std::string url = server->Url();
     httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+    const httplib::Headers bearer = {{"Authorization", "Bearer " + ann.value("idToken", "")}};
+    const std::string oversized =
+        json{{"path", own}, {"value", {{"gold", std::string(2 << 20, '9')}}}}.dump();
     struct Case {
         const char* name;
         std::string path;
@@ -226,20 +233,23 @@ TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonError) {
         int status;
     };
     const Case cases[] = {
-        {"oversized", "/v1/auth/anonymous", std::string(2 << 20, ' '), "application/json", 413},
-        {"not JSON", "/v1/auth/anonymous", "{oops", "application/json", 400},
-        {"a form", "/v1/auth/anonymous", "a=b", "application/x-www-form-urlencoded", 415},
+        {"oversized", "/v1/db/write", oversized, "application/json", 413},
+        {"not JSON", "/v1/db/write", "{oops", "application/json", 400},
+        {"cut short", "/v1/db/write", R"({"path": ")" + own + R"(", "value": {"gold": 2)",
+         "application/json", 400},
+        {"a form", "/v1/db/write", "path=" + own + "&value=2", "application/x-www-form-urlencoded",
+         415},
         {"unknown operation", "/v1/no/such", "{}", "application/json", 404},
     };
     for (const Case& c : cases) {
-        const auto r = client.Post(c.path.c_str(), c.body, c.type);
+        const auto r = client.Post(c.path.c_str(), bearer, c.body, c.type);
         ASSERT_TRUE(r) << c.name;
         EXPECT_EQ(r->status, c.status) << c.name;
         const json body = json::parse(r->body, nullptr, false);
         EXPECT_TRUE(body.is_object() && body.contains("error") && body["error"].contains("code"))
             << c.name << ": " << r->body;
     }
-    EXPECT_TRUE(Hosted("admin/get", {{"path", "app/users"}})["value"].is_null());
+    EXPECT_EQ(Hosted("admin/get", {{"path", own}})["value"], json({{"gold", 1}}));
 }
 
 // A device signing out ends its own session on the server, after the writes it queued under it,

@@ -29,31 +29,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// The playing agent's arguments for `attempts` level attempts; its report goes to `report`.
-std::vector<std::string> Autoplay(int attempts, const std::string& report) {
-    return {"--autoplay",
-            "--autoplay-attempts",
-            std::to_string(attempts),
-            "--autoplay-report",
-            report,
-            "--frames",
-            "30000"};
-}
-
-// The agent's report: its level attempts and its summary line.
-struct Played {
-    std::vector<json> attempts;
-    json summary;
-};
-Played ReadReport(const std::string& path) {
-    Played played;
-    for (const json& line : TraceLines(path)) {
-        if (line.value("kind", "") == "attempt") played.attempts.push_back(line);
-        if (line.value("kind", "") == "summary") played.summary = line;
-    }
-    return played;
-}
-
 // From the lobby: Options, then Account, the link with the Google account of
 // $IDENTITY_STANDIN_EMAIL.
 json Link() {
