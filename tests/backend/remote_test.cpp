@@ -1,6 +1,10 @@
 // The backend client against the real game-backend: two data folders stand for two devices of
 // one player, and the server is stopped and killed under them.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -75,6 +79,16 @@ protected:
         auto service = hosted::Service::Open(options, &error);
         EXPECT_TRUE(service) << error;
         return service ? service->HandleTrusted(op, body).body : json();
+    }
+
+    // A new user whose profile holds {"gold": 1}; its session.
+    json UserWithAProfile() {
+        const json session = Hosted("auth/anonymous", json::object());
+        const json written =
+            Hosted("admin/write",
+                   {{"path", "app/users/" + session.value("uid", "")}, {"value", {{"gold", 1}}}});
+        EXPECT_FALSE(written.contains("error")) << written.dump();
+        return session;
     }
 
     std::string database;
@@ -216,10 +230,8 @@ TEST_P(RemoteTest, AUserTheServerDoesNotKnowIsReplacedAtTheNextSignIn) {
 // What the server refuses before its handler (too large, not JSON, no such route) is answered
 // in its JSON error form like every other refusal.
 TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonErrorAndChangeNothing) {
-    const json ann = Hosted("auth/anonymous", json::object());
+    const json ann = UserWithAProfile();
     const std::string own = "app/users/" + ann.value("uid", "");
-    ASSERT_FALSE(
-        Hosted("admin/write", {{"path", own}, {"value", {{"gold", 1}}}}).contains("error"));
     const std::string url = server->Url();
     httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
     const httplib::Headers bearer = {{"Authorization", "Bearer " + ann.value("idToken", "")}};
@@ -250,6 +262,49 @@ TEST_P(RemoteTest, OversizedAndMalformedRequestsGetAJsonErrorAndChangeNothing) {
             << c.name << ": " << r->body;
     }
     EXPECT_EQ(Hosted("admin/get", {{"path", own}})["value"], json({{"gold", 1}}));
+}
+
+// Sends the text on a new connection and closes it without waiting for any answer.
+void SendAndLeave(int port, const std::string& text) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        (void)!::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    ::close(fd);
+}
+
+// A client that leaves after sending its whole write still has it stored (its device keeps it
+// queued until an answer comes, and a replacement sent twice leaves the same value); one that
+// leaves halfway through its request changes nothing.
+TEST_P(RemoteTest, AClientGoingAwayMidRequestLosesNothing) {
+    const json ann = UserWithAProfile();
+    const std::string own = "app/users/" + ann.value("uid", "");
+    const std::string url = server->Url();
+    const int port = std::stoi(url.substr(url.rfind(':') + 1));
+    const auto request = [&](int gold) {
+        const std::string body = json{{"path", own}, {"value", {{"gold", gold}}}}.dump();
+        return "POST /v1/db/write HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+               "Authorization: Bearer " +
+               ann.value("idToken", "") + "\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    const std::string half = request(3);
+    SendAndLeave(port, half.substr(0, half.size() - 5));
+    SendAndLeave(port, request(2));
+
+    deviceA = Device(dirA, url);  // follows the server's change events
+    EXPECT_TRUE(RunUntil([&] {
+        return Hosted("admin/get", {{"path", own}})["value"]["gold"] == 2;
+    })) << Hosted("admin/get", {{"path", own}}).dump();
+    httplib::Client client("127.0.0.1", port);
+    const auto r =
+        client.Post("/v1/db/get", {{"Authorization", "Bearer " + ann.value("idToken", "")}},
+                    json{{"path", own}}.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(json::parse(r->body, nullptr, false), json({{"value", {{"gold", 2}}}}));
 }
 
 // A device signing out ends its own session on the server, after the writes it queued under it,

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,31 @@ TEST(OneDataFolder, TheServerAndTheEmbeddedBackendContinueOnePlayer) {
         level = run.played.summary.value("level", 0);
     }
     EXPECT_GE(level, 3) << "the agent cleared none of its levels";
+}
+
+// A store damaged on disk is moved aside by the server that finds it, which starts afresh; the
+// player goes on with the progress the device kept (as a new user of the new store).
+TEST(OneDataFolder, ADamagedStoreIsMovedAsideAndTheDevicesProgressGoesOn) {
+    test_support::TempDir data;
+    const std::string dir = data.path().string();
+    const DeviceRun before = PlayALevel(dir, "before", "");
+    ASSERT_EQ(before.played.attempts.size(), 1u);
+    {
+        std::fstream db(dir + "/backend/server.db",
+                        std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(db);
+        db << std::string(4096, '\x7f');
+    }
+    test_support::BackendProcess server(dir + "/backend");
+    ASSERT_TRUE(server.Started()) << "the server did not start on a damaged store";
+    bool movedAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/backend"))
+        movedAside = movedAside || e.path().filename().string().rfind("server.db.damaged-", 0) == 0;
+    EXPECT_TRUE(movedAside);
+    const DeviceRun after = PlayALevel(dir, "after", server.Url());
+    ASSERT_EQ(after.played.attempts.size(), 1u);
+    EXPECT_EQ(after.played.attempts[0].value("level", 0), before.played.summary.value("level", -1))
+        << "the progress was lost";
 }
 
 }  // namespace
