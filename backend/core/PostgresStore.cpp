@@ -1,6 +1,12 @@
 #include "backend/core/PostgresStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
 
 #include "backend/core/Crypto.h"
 #include "backend/core/TreePath.h"
@@ -10,7 +16,9 @@ namespace hosted {
 namespace {
 
 // Writers of every server queue on this lock, as SQLite's writers do on its file.
-constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7219001)";
+constexpr const char* kBeginWriting = "BEGIN; SELECT pg_advisory_xact_lock(7219001)";
+// Where the change counter's moves are sent; the payload is the counter.
+constexpr const char* kChannel = "backend_changes";
 
 constexpr const char* kSchema = R"sql(
 SET client_min_messages TO WARNING;
@@ -40,9 +48,8 @@ SELECT pg_advisory_unlock(7219000);
 class PgTransaction final : public Store::Transaction {
 public:
     explicit PgTransaction(PostgresStore& store) : m_store(store) {
-        m_store.Query("BEGIN");
         try {
-            m_store.Query(kWriteLock);
+            m_store.Exec(kBeginWriting);
         } catch (const StoreError&) {
             Rollback();
             throw;
@@ -77,7 +84,85 @@ std::string Past(const std::string& path) {
     return path + "0";
 }
 
+// LISTENs on a connection of its own; the notifications carry the counter.
+class ListeningFeed final : public ChangeFeed {
+public:
+    explicit ListeningFeed(std::string url) : m_url(std::move(url)) { Connect(); }
+    ~ListeningFeed() override { Drop(); }
+    ListeningFeed(const ListeningFeed&) = delete;
+    ListeningFeed& operator=(const ListeningFeed&) = delete;
+
+    std::optional<std::int64_t> Next(std::int64_t known, std::chrono::milliseconds wait) override {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + wait;
+        std::optional<std::int64_t> latest;
+        if (!m_conn) {
+            if (!Connect()) {
+                std::this_thread::sleep_for(std::min(wait, kRetry));
+                return std::nullopt;
+            }
+            // What changed while nobody listened shows in the counter.
+            if (m_counterAtConnect != known) return m_counterAtConnect;
+        }
+        for (;;) {
+            while (PGnotify* n = PQnotifies(m_conn)) {
+                const std::int64_t version = std::strtoll(n->extra, nullptr, 10);
+                PQfreemem(n);
+                if (version > known) latest = std::max(latest.value_or(version), version);
+            }
+            if (latest) return latest;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd ready{PQsocket(m_conn), POLLIN, 0};
+            const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
+            if (n < 0 && errno != EINTR) {
+                Drop();
+                return std::nullopt;
+            }
+            if (n > 0 && PQconsumeInput(m_conn) == 0) {
+                Drop();  // the server went away: connected again at the next call
+                return std::nullopt;
+            }
+        }
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kRetry{200};
+
+    bool Connect() {
+        m_conn = PQconnectdb(m_url.c_str());
+        bool ok = PQstatus(m_conn) == CONNECTION_OK;
+        if (ok) {
+            PGresult* listen = PQexec(m_conn, (std::string("LISTEN ") + kChannel).c_str());
+            ok = PQresultStatus(listen) == PGRES_COMMAND_OK;
+            PQclear(listen);
+        }
+        if (ok) {
+            // Read after LISTEN, so no change falls between the two.
+            PGresult* r = PQexec(m_conn, "SELECT version FROM backend_changes WHERE id = 1");
+            ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            if (ok) m_counterAtConnect = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+            PQclear(r);
+        }
+        if (!ok) Drop();
+        return ok;
+    }
+    void Drop() {
+        if (m_conn) PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+
+    std::string m_url;
+    PGconn* m_conn = nullptr;
+    std::int64_t m_counterAtConnect = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<ChangeFeed> PostgresStore::Watch(const std::string& url) {
+    return std::make_unique<ListeningFeed>(url);
+}
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::string* error) {
     PGconn* c = PQconnectdb(url.c_str());
@@ -132,12 +217,24 @@ PostgresStore::Rows PostgresStore::Query(const char* sql, const std::vector<std:
     return rows;
 }
 
+void PostgresStore::Exec(const char* sql) {
+    if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
+    PGresult* r = PQexec(m_conn, sql);
+    const ExecStatusType status = PQresultStatus(r);
+    PQclear(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw StoreError(std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn));
+}
+
 std::unique_ptr<Store::Transaction> PostgresStore::Begin() {
     return std::make_unique<PgTransaction>(*this);
 }
 
-void PostgresStore::Bump() {
-    Query("UPDATE backend_changes SET version = version + 1 WHERE id = 1");
+void PostgresStore::NoteChanges(std::int64_t count) {
+    Query(
+        "WITH moved AS (UPDATE backend_changes SET version = version + $1 WHERE id = 1"
+        " RETURNING version) SELECT pg_notify($2, version::text) FROM moved",
+        {std::to_string(count), kChannel});
 }
 
 nlohmann::json PostgresStore::ReadTree(const std::string& path) {
@@ -161,24 +258,41 @@ bool PostgresStore::TreeExists(const std::string& path) {
 }
 
 void PostgresStore::SetLeaves(const std::string& path, const nlohmann::json& value) {
-    for (const std::string& ancestor : Ancestors(path))
-        Query("DELETE FROM backend_tree WHERE path = $1", {ancestor});
-    if (path.empty())
-        Query("DELETE FROM backend_tree");
-    else
-        Query("DELETE FROM backend_tree WHERE path = $1 OR (path >= $2 AND path < $3)",
-              {path, Below(path), Past(path)});
+    // One statement: the leaves at path, below it and at its ancestors go, except those the new
+    // value sets again, which are replaced in place (the two sets never meet, so the statement's
+    // parts don't touch one row twice). Written so each part is an index look-up.
     LeafMap leaves;
     Flatten(path, value, &leaves);
-    for (const auto& [leaf, text] : leaves)
-        Query("INSERT INTO backend_tree(path, v) VALUES($1, $2)", {leaf, text});
+    nlohmann::json set = nlohmann::json::object();
+    for (const auto& [leaf, text] : leaves) set[leaf] = text;
+    constexpr const char* kUpsert =
+        " AND path <> ALL(ARRAY(SELECT key FROM json_each_text($1::json))))"
+        " INSERT INTO backend_tree(path, v) SELECT key, value FROM json_each_text($1::json)"
+        " ON CONFLICT (path) DO UPDATE SET v = excluded.v";
+    if (path.empty()) {
+        static const std::string kRoot = std::string("WITH gone AS (DELETE FROM backend_tree WHERE true") + kUpsert;
+        Query(kRoot.c_str(), {set.dump()});
+        return;
+    }
+    nlohmann::json exact = Ancestors(path);
+    exact.push_back(path);
+    static const std::string kRegion =
+        std::string(
+            "WITH gone AS (DELETE FROM backend_tree WHERE (path = ANY(ARRAY(SELECT"
+            " json_array_elements_text($2::json))) OR (path >= $3 AND path < $4))") +
+        kUpsert;
+    Query(kRegion.c_str(), {set.dump(), exact.dump(), Below(path), Past(path)});
 }
 
 void PostgresStore::ApplyWrites(const TreeWrites& writes) {
     PgTransaction t(*this);
-    for (const auto& [path, value] : writes) SetLeaves(path, value);
-    Bump();
+    SetTree(writes);
+    NoteChanges(1);
     t.Commit();
+}
+
+void PostgresStore::SetTree(const TreeWrites& writes) {
+    for (const auto& [path, value] : writes) SetLeaves(path, value);
 }
 
 std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) {
@@ -271,7 +385,7 @@ std::vector<std::string> PostgresStore::PushTokensOf(const std::string& uid) {
 void PostgresStore::AddMessage(const std::string& token, const std::string& body) {
     PgTransaction t(*this);
     Query("INSERT INTO backend_messages(token, body) VALUES($1, $2)", {token, body});
-    Bump();
+    NoteChanges(1);
     t.Commit();
 }
 
@@ -287,12 +401,12 @@ std::vector<std::string> PostgresStore::TakeMessages(const std::string& token) {
 }
 
 void PostgresStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
-    PgTransaction t(*this);
-    const std::string now = std::to_string(UnixNow());
-    for (const std::string& line : lines)
-        Query("INSERT INTO backend_analytics(received_at, uid, line) VALUES($1, $2, $3)",
-              {now, uid, line});
-    t.Commit();
+    if (lines.empty()) return;
+    // One statement for the batch; rows are numbered in the order the lines came.
+    Query(
+        "INSERT INTO backend_analytics(received_at, uid, line) SELECT $1::bigint, $2, line"
+        " FROM json_array_elements_text($3::json) WITH ORDINALITY AS sent(line, n) ORDER BY n",
+        {std::to_string(UnixNow()), uid, nlohmann::json(lines).dump()});
 }
 
 nlohmann::json PostgresStore::AnalyticsLines(std::int64_t limit) {

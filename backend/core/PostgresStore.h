@@ -2,7 +2,8 @@
 // The PostgreSQL store, for several servers over one database. Every writing transaction takes
 // one advisory lock, so writers queue as they do on SQLite; a committed change is on the
 // server's disk before it returns (synchronous_commit as configured, on by default). The change
-// counter is a row bumped by every tree or message change, which every server polls.
+// counter is a row moved by every tree or message change; each move is also sent to listening
+// servers with NOTIFY, delivered when it commits.
 #include <memory>
 #include <string>
 
@@ -22,12 +23,17 @@ public:
     static std::unique_ptr<PostgresStore> Open(const std::string& url, std::string* error);
     // The address without a password, for messages.
     static std::string Describe(const std::string& url);
+    // A feed of the changes every server commits (LISTEN on a connection of its own, opened again
+    // when it is lost).
+    static std::unique_ptr<ChangeFeed> Watch(const std::string& url);
     ~PostgresStore() override;
 
     std::unique_ptr<Transaction> Begin() override;
     nlohmann::json ReadTree(const std::string& path) override;
     bool TreeExists(const std::string& path) override;
     void ApplyWrites(const TreeWrites& writes) override;
+    void SetTree(const TreeWrites& writes) override;
+    void NoteChanges(std::int64_t count) override;
     std::optional<AccountRecord> FindAccount(const std::string& uid) override;
     std::string CreateAccount(const std::string& email) override;
     void SetEmail(const std::string& uid, const std::string& email) override;
@@ -55,10 +61,11 @@ public:
     // (a NULL column is empty). Throws StoreError.
     using Rows = std::vector<std::vector<std::string>>;
     Rows Query(const char* sql, const std::vector<std::string>& params = {});
+    // Statements without parameters, sent at once (one round trip). Throws StoreError.
+    void Exec(const char* sql);
 
 private:
     explicit PostgresStore(pg_conn* connection) : m_conn(connection) {}
-    void Bump();  // inside a transaction: the change counter moves
     void SetLeaves(const std::string& path, const nlohmann::json& value);
 
     pg_conn* m_conn;

@@ -198,7 +198,10 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
         postgres ? PostgresStore::Describe(options.database) : dir + "/" + ServerStore::kFileName;
     try {
         // The first connection checks (and with SQLite repairs) the store for the others.
-        for (int i = 0; i < std::max(1, options.connections); ++i) {
+        // A pool of several connections gets one more of its own for the calls made inside
+        // this process (the console's roll-up), so they never take one from a request.
+        const int pool = std::max(1, options.connections);
+        for (int i = 0; i < (pool > 1 ? pool + 1 : 1); ++i) {
             std::unique_ptr<Store> store;
             if (postgres)
                 store = PostgresStore::Open(options.database, &reason);
@@ -207,7 +210,10 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
             else
                 store = std::make_unique<ServerStore>(dir);
             if (!store) return nullptr;
-            s->m_free.push_back(store.get());
+            if (i < pool)
+                s->m_free.push_back(store.get());
+            else
+                s->m_inProcess = store.get();
             s->m_stores.push_back(std::move(store));
         }
         SeedConfig(*s->m_stores.front(), options.configSeedPath, &notice);
@@ -229,9 +235,26 @@ std::int64_t Service::ChangeVersion() {
     return version;
 }
 
+std::unique_ptr<ChangeFeed> Service::WatchChanges() const {
+    if (IsPostgresUrl(m_options.database)) return PostgresStore::Watch(m_options.database);
+    return ServerStore::Watch(m_options.dataDir);
+}
+
 Reply Service::Handle(const std::string& op, const std::string& bearer,
                       const nlohmann::json& body) {
+    return Respond(op, bearer, body, false);
+}
+
+Reply Service::Respond(const std::string& op, const std::string& bearer,
+                       const nlohmann::json& body, bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
+    if (op == "db/write" || op == "analytics/ingest") {
+        try {
+            return HandleGrouped(op, bearer, body);
+        } catch (const nlohmann::json::exception& e) {
+            return ErrorReply(400, wire::kBadRequest, e.what());
+        }
+    }
     const std::string provider = Text(body, "provider");
     if (op == "auth/signIn" && provider == kPasswordProvider) return SignInWithPassword(body);
     // The deliberately slow password hash is made before the lock, so it holds up no one else.
@@ -245,10 +268,17 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     const bool reads = op == "db/get" || op == "auth/account" || op == "auth/refresh" ||
                        op == "admin/get" || op == "admin/analytics" || op == "admin/account" ||
                        op == "admin/analyticsAfter";
-    return Run(!reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); });
+    return Run(
+        !reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); }, inProcess);
 }
 
-Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work) {
+Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, bool inProcess) {
+    if (inProcess && m_inProcess) {
+        std::lock_guard own(m_inProcessMutex);
+        std::unique_lock writing(m_writeMutex, std::defer_lock);
+        if (writes) writing.lock();
+        return Attempt(*m_inProcess, work);
+    }
     Store* store = nullptr;
     {
         std::unique_lock lock(m_poolMutex);
@@ -269,12 +299,96 @@ Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work) {
     } giveback{*this, store};
     std::unique_lock writing(m_writeMutex, std::defer_lock);
     if (writes) writing.lock();
+    return Attempt(*store, work);
+}
+
+Reply Service::Attempt(Store& store, const std::function<Reply(Store&)>& work) {
     try {
-        return work(*store);
+        return work(store);
     } catch (const StoreError& e) {
         return ErrorReply(500, wire::kStorage, e.what());
     } catch (const nlohmann::json::exception& e) {
         return ErrorReply(400, wire::kBadRequest, e.what());
+    }
+}
+
+Reply Service::HandleGrouped(const std::string& op, const std::string& bearer,
+                             const nlohmann::json& body) {
+    GroupedWrite write;
+    if (op == "db/write") {
+        Reply failure;
+        const auto uid = UidOf(bearer, &failure);
+        if (!uid) return failure;
+        TreeWrites writes;
+        if (auto refused = PlanWrite(*uid, body, false, &writes)) return *refused;
+        if (writes.empty()) return Reply{};
+        write.apply = [writes = std::move(writes)](Store& store) { store.SetTree(writes); };
+        write.changes = 1;
+        return RunGrouped(write);
+    }
+    const auto events = body.find("events");
+    if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
+        return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
+    std::vector<std::string> lines;
+    for (const auto& e : *events) {
+        if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
+        lines.push_back(e.dump());
+    }
+    // Events may come from a device that has no user yet.
+    Reply ignored;
+    const std::string uid = bearer.empty() ? "" : UidOf(bearer, &ignored).value_or("");
+    write.apply = [&uid, &lines](Store& store) { store.AddAnalytics(uid, lines); };
+    return RunGrouped(write);
+}
+
+Reply Service::RunGrouped(GroupedWrite& write) {
+    // The first writer to find no commit under way makes the next one, for every write queued
+    // by then; the others wait for theirs.
+    std::unique_lock lock(m_groupMutex);
+    m_group.push_back(&write);
+    while (!write.reply) {
+        if (m_committing) {
+            m_groupCommitted.wait(lock);
+            continue;
+        }
+        m_committing = true;
+        std::vector<GroupedWrite*> group;
+        group.swap(m_group);
+        lock.unlock();
+        CommitGroup(group);
+        lock.lock();
+        m_committing = false;
+        m_groupCommitted.notify_all();
+    }
+    return *write.reply;
+}
+
+void Service::CommitGroup(const std::vector<GroupedWrite*>& group) {
+    auto commit = [this](const std::vector<GroupedWrite*>& writes) {
+        return Run(true, [&writes](Store& store) {
+            const auto t = store.Begin();
+            std::int64_t changes = 0;
+            for (GroupedWrite* w : writes) {
+                w->apply(store);
+                changes += w->changes;
+            }
+            if (changes > 0) store.NoteChanges(changes);
+            t->Commit();
+            return Reply{};
+        });
+    };
+    try {
+        const Reply together = commit(group);
+        if (together.ok() || group.size() == 1) {
+            for (GroupedWrite* w : group) w->reply = together;
+            return;
+        }
+        // One of them failed the whole group: each alone, so only that one fails.
+        for (GroupedWrite* w : group) w->reply = commit({w});
+    } catch (const std::exception& e) {
+        // Nothing of a group is left unanswered, whatever failed.
+        for (GroupedWrite* w : group)
+            if (!w->reply) w->reply = ErrorReply(500, wire::kStorage, e.what());
     }
 }
 
@@ -302,7 +416,7 @@ Reply Service::SignInWithPassword(const nlohmann::json& body) {
 }
 
 Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) {
-    return Handle(op, m_adminKey, body);
+    return Respond(op, m_adminKey, body, true);
 }
 
 Reply Service::Dispatch(Store& store, const std::string& op, const std::string& bearer,
@@ -328,14 +442,8 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     }
-    if (op == "analytics/ingest") {
-        // Events may come from a device that has no user yet.
-        Reply ignored;
-        const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
-        return AnalyticsIngest(store, uid.value_or(""), body);
-    }
     const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
-                       op == "db/write" || op == "push/register";
+                       op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
     const auto uid = UidOf(bearer, &failure);
@@ -343,13 +451,10 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
     if (op == "auth/link") return AuthLink(store, *uid, body, hash);
     if (op == "auth/account") return AuthAccount(store, *uid);
     if (op == "db/get") return DbGet(store, *uid, body, false);
-    if (op == "push/register") {
-        const std::string token = Text(body, "token");
-        if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
-        store.RegisterPushToken(*uid, token);
-        return Reply{};
-    }
-    return DbWrite(store, *uid, body, false);
+    const std::string token = Text(body, "token");
+    if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
+    store.RegisterPushToken(*uid, token);
+    return Reply{};
 }
 
 bool Service::IsAdmin(const std::string& bearer) const {
@@ -565,30 +670,34 @@ Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json&
     return r;
 }
 
-Reply Service::DbWrite(Store& store, const std::string& uid, const nlohmann::json& body,
-                       bool admin) {
+std::optional<Reply> Service::PlanWrite(const std::string& uid, const nlohmann::json& body,
+                                        bool admin, TreeWrites* writes) const {
     Reply failure;
     const auto path = PathOf(body, &failure);
     if (!path) return failure;
     const auto value = body.find("value");
     if (value == body.end()) return ErrorReply(400, wire::kInvalidData, "No value");
     std::string reason;
-    std::vector<std::pair<std::string, nlohmann::json>> writes;
     if (body.value("update", false)) {
-        if (!ExpandUpdate(*path, *value, &writes, &reason))
+        if (!ExpandUpdate(*path, *value, writes, &reason))
             return ErrorReply(400, wire::kInvalidData, reason);
     } else {
         if (!IsValidValue(*path, *value, &reason))
             return ErrorReply(400, wire::kInvalidData, reason);
-        writes.emplace_back(*path, *value);
+        writes->emplace_back(*path, *value);
     }
     if (!admin)
-        for (const auto& [target, ignored] : writes)
+        for (const auto& [target, ignored] : *writes)
             if (!m_rules->CanWrite(uid, target))
                 return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
-    if (!writes.empty()) {
-        store.ApplyWrites(writes);
-    }
+    return std::nullopt;
+}
+
+Reply Service::DbWrite(Store& store, const std::string& uid, const nlohmann::json& body,
+                       bool admin) {
+    TreeWrites writes;
+    if (auto refused = PlanWrite(uid, body, admin, &writes)) return *refused;
+    if (!writes.empty()) store.ApplyWrites(writes);
     return Reply{};
 }
 
@@ -616,18 +725,6 @@ Reply Service::PushSend(Store& store, const nlohmann::json& body) {
     Reply r;
     r.body = {{"devices", tokens.size()}};
     return r;
-}
-
-Reply Service::AnalyticsIngest(Store& store, const std::string& uid, const nlohmann::json& body) {
-    const auto events = body.find("events");
-    if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
-        return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
-    for (const auto& e : *events)
-        if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
-    std::vector<std::string> lines;
-    for (const auto& e : *events) lines.push_back(e.dump());
-    store.AddAnalytics(uid, lines);
-    return Reply{};
 }
 
 }  // namespace hosted

@@ -69,6 +69,8 @@ public:
     // Changes whenever the tree or the waiting messages change, through this service or through
     // another one on the same store.
     std::int64_t ChangeVersion();
+    // A feed of those changes on a connection of its own, for a thread that waits on it.
+    std::unique_ptr<ChangeFeed> WatchChanges() const;
 
     // server.db's path, or the PostgreSQL address without its password.
     const std::string& StorePath() const { return m_storePath; }
@@ -80,9 +82,27 @@ private:
     std::optional<IdTokenClaims> ProviderClaims(const nlohmann::json& body, Reply* refusal) const;
     Reply Dispatch(Store& store, const std::string& op, const std::string& bearer,
                    const nlohmann::json& body, const Hash& hash);
-    // Runs work on a free connection, writes under the write lock; a store or JSON failure
-    // becomes its error answer.
-    Reply Run(bool writes, const std::function<Reply(Store&)>& work);
+    // Runs work on a free connection (in-process calls on their own one), writes under the
+    // write lock; a store or JSON failure becomes its error answer.
+    Reply Run(bool writes, const std::function<Reply(Store&)>& work, bool inProcess = false);
+    static Reply Attempt(Store& store, const std::function<Reply(Store&)>& work);
+    Reply Respond(const std::string& op, const std::string& bearer, const nlohmann::json& body,
+                  bool inProcess);
+    // A write that needs nothing read from the store first: it joins the writes queued meanwhile
+    // in one transaction and one commit, and is answered once that commit is on disk.
+    struct GroupedWrite {
+        std::function<void(Store&)> apply;
+        std::int64_t changes = 0;  // how far it moves the change counter
+        std::optional<Reply> reply;
+    };
+    Reply RunGrouped(GroupedWrite& write);
+    void CommitGroup(const std::vector<GroupedWrite*>& group);
+    // db/write and analytics/ingest, checked before they queue.
+    Reply HandleGrouped(const std::string& op, const std::string& bearer,
+                        const nlohmann::json& body);
+    // The (path, value) pairs a db/write body asks for, or the failure to answer.
+    std::optional<Reply> PlanWrite(const std::string& uid, const nlohmann::json& body, bool admin,
+                                   TreeWrites* writes) const;
     Reply SignInWithPassword(const nlohmann::json& body);
     // A new session (sessionId empty) or a renewal of the session sessionId.
     Reply Session(const AccountRecord& account, const std::string& sessionId = {});
@@ -108,15 +128,22 @@ private:
     Reply DbWrite(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);
     Reply PushTake(Store& store, const nlohmann::json& body);
     Reply PushSend(Store& store, const nlohmann::json& body);
-    Reply AnalyticsIngest(Store& store, const std::string& uid, const nlohmann::json& body);
 
     // Every connection, and those no request holds now.
     std::vector<std::unique_ptr<Store>> m_stores;
     std::vector<Store*> m_free;
+    // The connection of in-process calls, when the pool has several; null: they use the pool.
+    Store* m_inProcess = nullptr;
+    std::mutex m_inProcessMutex;
     std::mutex m_poolMutex;
     std::condition_variable m_poolFreed;
     // Writers queue here first, so they don't meet in the store's own (polling) lock.
     std::mutex m_writeMutex;
+    // Grouped writes waiting for the next commit, and whether one is being made.
+    std::mutex m_groupMutex;
+    std::condition_variable m_groupCommitted;
+    std::vector<GroupedWrite*> m_group;
+    bool m_committing = false;
     std::optional<Rules> m_rules;
     SecretKey m_serverKey{};
     SecretKey m_identityKey{};

@@ -27,29 +27,28 @@ bool& PushRequested() {
     return requested;
 }
 
-sdk::backend::BackendOptions CurrentOptions() {
-    sdk::backend::BackendOptions options;
-    if (OptionsOverride()) {
-        options = *OptionsOverride();
-    } else {
-        options.configSeedPath = FirebaseManager::ShippedAsset(FirebaseManager::kConfigSeedAsset);
-        options.serverUrl = engine::RunSettings::Current().backendUrl;
-    }
-    // The game's paths and who may touch them, for a backend that runs inside the game.
-    if (options.rulesPath.empty())
-        options.rulesPath = FirebaseManager::ShippedAsset(FirebaseManager::kRulesAsset);
-    return options;
-}
-
-}  // namespace
-
-std::string FirebaseManager::ShippedAsset(const char* asset) {
+std::string AssetFile(const char* asset) {
     std::string root = engine::AssetStore::Instance().Root();
     if (root.empty()) root = engine::AssetStore::DefaultRoot();
     const std::filesystem::path path = std::filesystem::path(root) / asset;
     std::error_code ec;
     return std::filesystem::exists(path, ec) ? path.string() : std::string();
 }
+
+sdk::backend::BackendOptions CurrentOptions() {
+    sdk::backend::BackendOptions options;
+    if (OptionsOverride()) {
+        options = *OptionsOverride();
+    } else {
+        options.configSeedPath = AssetFile(FirebaseManager::kConfigSeedAsset);
+        options.serverUrl = engine::RunSettings::Current().backendUrl;
+    }
+    // The game's paths and who may touch them, for a backend that runs inside the game.
+    if (options.rulesPath.empty()) options.rulesPath = AssetFile(FirebaseManager::kRulesAsset);
+    return options;
+}
+
+}  // namespace
 
 void FirebaseManager::SetBackendOptions(std::optional<sdk::backend::BackendOptions> options) {
     OptionsOverride() = std::move(options);

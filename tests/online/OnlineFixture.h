@@ -32,6 +32,7 @@
 #include "sdk/identity/SignInClient.h"
 #include "services/FirebaseManager.h"
 #include "services/Kel_GoogleManager.h"
+#include "services/StorageLinks.h"
 #include "support/TempDir.h"
 
 namespace online_test {
@@ -142,6 +143,7 @@ protected:
     void MakeEngine() {
         engine.reset();
         engine = std::make_unique<engine::Engine>(engine::EngineOptions{7});
+        StorageLinks::Install();
         LocalDataStorage::Initialize();
         Kel_AppsFlyer::InitlizeAppsFlyer();
     }

@@ -33,7 +33,9 @@ using engine::replay::Tape;
 
 namespace {
 
-constexpr int kFormatVersion = 1;
+// 2: the backend client's answers and the ad network's are on the tape, and the header names
+// the backend server.
+constexpr int kFormatVersion = 2;
 
 // Read by the game or the services below it; a replay sets them as the recorded run had them.
 constexpr const char* kEnvironment[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "TZ",
@@ -201,6 +203,7 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
                                      {"height", given.windowHeight},
                                      {"offline", given.offline},
                                      {"serviceUrl", given.serviceUrl},
+                                     {"backendUrl", given.backendUrl},
                                      {"env", env}};
     Tape::InstallEntropySource();
     Tape::StartRecording(header.dump());
@@ -294,6 +297,8 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
         m_options.windowHeight = header.at("height").get<int>();
         m_options.offline = header.at("offline").get<bool>();
         m_options.serviceUrl = header.at("serviceUrl").get<std::string>();
+        // The backend's answers come from the tape; the address only keeps the run's settings.
+        m_options.backendUrl = header.at("backendUrl").get<std::string>();
         m_options.scriptPath.clear();
         m_options.autoplay.enabled = false;  // the agent's touches are on the tape
         m_replayFrames = end["end"].get<std::uint64_t>();
