@@ -245,8 +245,8 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     return Respond(op, bearer, body, false);
 }
 
-Reply Service::Respond(const std::string& op, const std::string& bearer,
-                       const nlohmann::json& body, bool inProcess) {
+Reply Service::Respond(const std::string& op, const std::string& bearer, const nlohmann::json& body,
+                       bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
     if (op == "db/write" || op == "analytics/ingest") {
         try {
@@ -442,13 +442,14 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     }
-    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
-                       op == "push/register";
+    const bool known =
+        op == "auth/link" || op == "auth/account" || op == "db/get" || op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
-    const auto uid = UidOf(bearer, &failure);
+    std::string sid;
+    const auto uid = UidOf(bearer, &failure, &sid);
     if (!uid) return failure;
-    if (op == "auth/link") return AuthLink(store, *uid, body, hash);
+    if (op == "auth/link") return AuthLink(store, *uid, sid, body, hash);
     if (op == "auth/account") return AuthAccount(store, *uid);
     if (op == "db/get") return DbGet(store, *uid, body, false);
     const std::string token = Text(body, "token");
@@ -462,7 +463,8 @@ bool Service::IsAdmin(const std::string& bearer) const {
            sodium_memcmp(bearer.data(), m_adminKey.data(), bearer.size()) == 0;
 }
 
-std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure) {
+std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure,
+                                          std::string* sessionId) {
     if (bearer.empty()) {
         *failure = ErrorReply(401, wire::kUnauthenticated, "No user is signed in");
         return std::nullopt;
@@ -480,6 +482,7 @@ std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* fail
         *failure = ErrorReply(401, wire::kTokenExpired, "The token has expired");
         return std::nullopt;
     }
+    if (sessionId) *sessionId = Text(payload, "sid");
     return Text(payload, "uid");
 }
 
@@ -492,7 +495,8 @@ Reply Service::Session(const AccountRecord& account, const std::string& sessionI
     const nlohmann::json access = {{"typ", "access"},
                                    {"uid", account.uid},
                                    {"iat", now},
-                                   {"exp", now + m_options.accessTokenSeconds}};
+                                   {"exp", now + m_options.accessTokenSeconds},
+                                   {"sid", sid}};
     const nlohmann::json refresh = {
         {"typ", "refresh"}, {"uid", account.uid},
         {"iat", now},       {"exp", now + m_options.refreshTokenSeconds},
@@ -561,8 +565,8 @@ Reply Service::AuthSignIn(Store& store, const nlohmann::json& body) {
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
-                        const Hash& hash) {
+Reply Service::AuthLink(Store& store, const std::string& uid, const std::string& sessionId,
+                        const nlohmann::json& body, const Hash& hash) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
         Reply refusal;
@@ -583,7 +587,7 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
         store.AddIdentity(kIdTokenIssuer, claims->sub, uid);
         if (account->email.empty()) store.SetEmail(uid, NormalizeEmail(claims->email));
         t->Commit();
-        return Session(*store.FindAccount(uid));
+        return Session(*store.FindAccount(uid), sessionId);
     }
     if (provider == kPasswordProvider) {
         const std::string email = NormalizeEmail(Text(body, "email"));
@@ -602,7 +606,7 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
         store.AddPassword(email, uid, *hash);
         store.SetEmail(uid, email);
         t->Commit();
-        return Session(*store.FindAccount(uid));
+        return Session(*store.FindAccount(uid), sessionId);
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }

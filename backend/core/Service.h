@@ -113,14 +113,18 @@ private:
     };
     // The claims of the body's refresh token when this server signed it, else the refusal.
     std::optional<RefreshClaims> VerifyRefresh(const nlohmann::json& body, Reply* refusal) const;
-    std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
+    // The user of a valid access token, and the session it belongs to in *sessionId (empty for
+    // a token made before sessions were named).
+    std::optional<std::string> UidOf(const std::string& bearer, Reply* failure,
+                                     std::string* sessionId = nullptr);
     bool IsAdmin(const std::string& bearer) const;
 
     Reply AuthAnonymous(Store& store);
     Reply AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash);
     Reply AuthSignIn(Store& store, const nlohmann::json& body);
-    Reply AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
-                   const Hash& hash);
+    // The link keeps the caller's session (sessionId), so its sign-out still ends it all.
+    Reply AuthLink(Store& store, const std::string& uid, const std::string& sessionId,
+                   const nlohmann::json& body, const Hash& hash);
     Reply AuthRefresh(Store& store, const nlohmann::json& body);
     Reply AuthSignOut(Store& store, const nlohmann::json& body);
     Reply AuthAccount(Store& store, const std::string& uid);

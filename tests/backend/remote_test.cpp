@@ -351,6 +351,39 @@ TEST_P(RemoteTest, SignOutEndsThisDevicesSessionAfterItsQueuedWrites) {
                     .IsCompletedSuccessfully());
 }
 
+// A link keeps the device's session, and a sign-in as another user ends the session of the
+// user it replaces: the device leaves no session behind that it could no longer end.
+TEST_P(RemoteTest, ALinkKeepsTheSessionAndAnotherUsersSignInEndsIt) {
+    deviceA = Device(dirA, server->Url());
+    const auto anonymous = Await(deviceA->GetAuth().SignInAnonymouslyAsync());
+    ASSERT_TRUE(anonymous.IsCompletedSuccessfully());
+    const std::string uid = anonymous.Result()->UserId();
+    const auto refreshTokenOf = [&](const std::string& user) -> std::string {
+        detail::DeviceStore device(dirA.path().string() + "/backend");
+        const auto saved = device.Get("tokens/" + user);
+        return saved ? json::parse(*saved).value("refreshToken", "") : "";
+    };
+    const std::string beforeLink = refreshTokenOf(uid);
+    const auto linked = Await(deviceA->GetAuth().LinkWithCredentialAsync(
+        EmailAuthProvider::GetCredential("ann@example.com", "secret-pw")));
+    ASSERT_TRUE(linked.IsCompletedSuccessfully()) << linked.Error().message;
+    const std::string afterLink = refreshTokenOf(uid);
+    ASSERT_NE(afterLink, beforeLink);
+    const auto refused = [&](const std::string& token) {
+        return Hosted("auth/refresh", {{"refreshToken", token}}).contains("error");
+    };
+    EXPECT_FALSE(refused(beforeLink));
+
+    const auto other = Await(
+        deviceA->GetAuth().CreateUserWithEmailAndPasswordAsync("bob@example.com", "secret-pw"));
+    ASSERT_TRUE(other.IsCompletedSuccessfully()) << other.Error().message;
+    ASSERT_NE(other.Result()->UserId(), uid);
+    EXPECT_TRUE(RunUntil([&] { return refreshTokenOf(uid).empty(); }));
+    EXPECT_TRUE(refused(afterLink));
+    EXPECT_TRUE(refused(beforeLink)) << "the link started a session of its own";
+    EXPECT_FALSE(refused(refreshTokenOf(other.Result()->UserId())));
+}
+
 INSTANTIATE_FOR_BOTH_STORES(RemoteTest);
 
 }  // namespace

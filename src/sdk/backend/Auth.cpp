@@ -219,12 +219,7 @@ void Auth::SignOut() {
     m_current.reset();
     try {
         m_core.device->Erase(kSessionKey);
-        const std::string refreshToken = TokensFor(uid).refreshToken;
-        if (!refreshToken.empty()) {
-            nlohmann::json pending = SignedOut();
-            pending.push_back({{"uid", uid}, {"refreshToken", refreshToken}});
-            m_core.device->Put(kSignedOutKey, pending.dump());
-        }
+        QueueSignOut(uid);
     } catch (const detail::SqliteError& e) {
         engine::Log::Error(std::string("[Auth] ") + e.what());
     }
@@ -233,6 +228,14 @@ void Auth::SignOut() {
         core.auth->NotifyStateChanged();
         core.auth->SendSignOuts();
     });
+}
+
+void Auth::QueueSignOut(const std::string& uid) {
+    const std::string refreshToken = TokensFor(uid).refreshToken;
+    if (refreshToken.empty()) return;
+    nlohmann::json pending = SignedOut();
+    pending.push_back({{"uid", uid}, {"refreshToken", refreshToken}});
+    m_core.device->Put(kSignedOutKey, pending.dump());
 }
 
 nlohmann::json Auth::SignedOut() const {
@@ -295,8 +298,14 @@ void Auth::RemoveStateChangedListener(ListenerId id) {
 
 UserPtr Auth::Publish(const nlohmann::json& session) {
     const std::string uid = session.value("uid", std::string());
-    StoreTokens(session);
     const bool sameUser = m_current && m_current->m_uid == uid;
+    // A device holds one session: the user it replaces is signed out here (after its queued
+    // writes, as at SignOut).
+    if (m_current && !sameUser) {
+        QueueSignOut(m_current->m_uid);
+        m_core.Post([](detail::Core& core) { core.auth->SendSignOuts(); });
+    }
+    StoreTokens(session);
     if (!sameUser) {
         m_current = std::make_shared<User>();
         m_current->m_uid = uid;

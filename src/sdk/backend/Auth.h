@@ -138,6 +138,8 @@ private:
     void NotifyStateChanged();
     // The sessions signed out here and not yet ended on the hosted side.
     nlohmann::json SignedOut() const;
+    // Keeps the user's session to be ended on the hosted side (see SignOut).
+    void QueueSignOut(const std::string& uid);
     void OnSignOutTaken(const std::string& uid, const std::string& refreshToken);
 
     detail::Core& m_core;
