@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "backend/core/ConsoleQueries.h"
@@ -198,10 +199,11 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
         postgres ? PostgresStore::Describe(options.database) : dir + "/" + ServerStore::kFileName;
     try {
         // The first connection checks (and with SQLite repairs) the store for the others.
-        // A pool of several connections gets one more of its own for the calls made inside
-        // this process (the console's roll-up), so they never take one from a request.
+        // A pool of several connections gets two more of their own: one for the calls made
+        // inside this process (the console's roll-up), one for the grouped commits, so neither
+        // waits for a connection a request holds.
         const int pool = std::max(1, options.connections);
-        for (int i = 0; i < (pool > 1 ? pool + 1 : 1); ++i) {
+        for (int i = 0; i < (pool > 1 ? pool + 2 : 1); ++i) {
             std::unique_ptr<Store> store;
             if (postgres)
                 store = PostgresStore::Open(options.database, &reason);
@@ -212,8 +214,10 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
             if (!store) return nullptr;
             if (i < pool)
                 s->m_free.push_back(store.get());
-            else
+            else if (i == pool)
                 s->m_inProcess = store.get();
+            else
+                s->m_committing = store.get();
             s->m_stores.push_back(std::move(store));
         }
         SeedConfig(*s->m_stores.front(), options.configSeedPath, &notice);
@@ -248,12 +252,23 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
 Reply Service::Respond(const std::string& op, const std::string& bearer, const nlohmann::json& body,
                        bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
-    if (op == "db/write" || op == "analytics/ingest") {
-        try {
-            return HandleGrouped(op, bearer, body);
-        } catch (const nlohmann::json::exception& e) {
-            return ErrorReply(400, wire::kBadRequest, e.what());
+    if (IsGrouped(op)) {
+        // With one connection (a service inside the game) the write commits alone, on the
+        // caller's thread; a server's committing thread groups it with the others.
+        if (!m_committing) {
+            std::vector<std::unique_ptr<GroupedWrite>> alone;
+            alone.push_back(std::make_unique<GroupedWrite>());
+            if (auto refused = Prepare(op, bearer, body, *alone.front())) return *refused;
+            CommitGroup(alone);
+            return Answer(*alone.front());
         }
+        std::promise<Reply> committed;
+        auto answer = committed.get_future();
+        if (auto refused = Queue(op, bearer, body, [&committed](const Reply& r) {
+                committed.set_value(r);
+            }))
+            return *refused;
+        return answer.get();
     }
     const std::string provider = Text(body, "provider");
     if (op == "auth/signIn" && provider == kPasswordProvider) return SignInWithPassword(body);
@@ -269,15 +284,18 @@ Reply Service::Respond(const std::string& op, const std::string& bearer, const n
                        op == "admin/get" || op == "admin/analytics" || op == "admin/account" ||
                        op == "admin/analyticsAfter";
     return Run(
-        !reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); }, inProcess);
+        !reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); },
+        inProcess ? Use::InProcess : Use::Pool);
 }
 
-Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, bool inProcess) {
-    if (inProcess && m_inProcess) {
-        std::lock_guard own(m_inProcessMutex);
+Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, Use use) {
+    // The connections of their own; each is used by one thread at a time.
+    Store* own = use == Use::InProcess ? m_inProcess : use == Use::Committer ? m_committing : nullptr;
+    if (own) {
+        std::unique_lock held(use == Use::InProcess ? m_inProcessMutex : m_committingMutex);
         std::unique_lock writing(m_writeMutex, std::defer_lock);
         if (writes) writing.lock();
-        return Attempt(*m_inProcess, work);
+        return Attempt(*own, work);
     }
     Store* store = nullptr;
     {
@@ -312,82 +330,130 @@ Reply Service::Attempt(Store& store, const std::function<Reply(Store&)>& work) {
     }
 }
 
-Reply Service::HandleGrouped(const std::string& op, const std::string& bearer,
-                             const nlohmann::json& body) {
-    GroupedWrite write;
-    if (op == "db/write") {
-        Reply failure;
-        const auto uid = UidOf(bearer, &failure);
-        if (!uid) return failure;
-        TreeWrites writes;
-        if (auto refused = PlanWrite(*uid, body, false, &writes)) return *refused;
-        if (writes.empty()) return Reply{};
-        write.apply = [writes = std::move(writes)](Store& store) { store.SetTree(writes); };
-        write.changes = 1;
-        return RunGrouped(write);
-    }
-    const auto events = body.find("events");
-    if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
-        return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
-    std::vector<std::string> lines;
-    for (const auto& e : *events) {
-        if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
-        lines.push_back(e.dump());
-    }
-    // Events may come from a device that has no user yet.
-    Reply ignored;
-    const std::string uid = bearer.empty() ? "" : UidOf(bearer, &ignored).value_or("");
-    write.apply = [&uid, &lines](Store& store) { store.AddAnalytics(uid, lines); };
-    return RunGrouped(write);
+bool Service::IsGrouped(const std::string& op) {
+    return op == "db/write" || op == "analytics/ingest" || op == "auth/anonymous";
 }
 
-Reply Service::RunGrouped(GroupedWrite& write) {
-    // The first writer to find no commit under way makes the next one, for every write queued
-    // by then; the others wait for theirs.
-    std::unique_lock lock(m_groupMutex);
-    m_group.push_back(&write);
-    while (!write.reply) {
-        if (m_committing) {
-            m_groupCommitted.wait(lock);
-            continue;
+void Service::HandleLater(const std::string& op, const std::string& bearer,
+                          const nlohmann::json& body, std::function<void(const Reply&)> done) {
+    if (!IsGrouped(op) || !body.is_object()) return done(Handle(op, bearer, body));
+    if (auto refused = Queue(op, bearer, body, done)) done(*refused);
+}
+
+std::optional<Reply> Service::Queue(const std::string& op, const std::string& bearer,
+                                    const nlohmann::json& body,
+                                    std::function<void(const Reply&)> done) {
+    auto write = std::make_unique<GroupedWrite>();
+    write->done = std::move(done);
+    if (auto refused = Prepare(op, bearer, body, *write)) return refused;
+    std::lock_guard lock(m_groupMutex);
+    if (!m_committer.joinable()) m_committer = std::thread([this] { CommitQueued(); });
+    m_group.push_back(std::move(write));
+    m_groupQueued.notify_one();
+    return std::nullopt;
+}
+
+Reply Service::Answer(const GroupedWrite& write) const {
+    return write.finish ? write.finish(*write.reply) : *write.reply;
+}
+
+std::optional<Reply> Service::Prepare(const std::string& op, const std::string& bearer,
+                                      const nlohmann::json& body, GroupedWrite& out) {
+    GroupedWrite* write = &out;
+    try {
+        if (op == "auth/anonymous") {
+            // A new account reads nothing first, so a crowd signing in shares commits too.
+            auto uid = std::make_shared<std::string>();
+            write->apply = [uid](Store& store) { *uid = store.CreateAccount(""); };
+            write->finish = [this, uid](const Reply& stored) {
+                return stored.ok() ? Session({*uid, "", {}}) : stored;
+            };
+        } else if (op == "db/write") {
+            Reply failure;
+            const auto uid = UidOf(bearer, &failure);
+            if (!uid) return failure;
+            TreeWrites writes;
+            if (auto refused = PlanWrite(*uid, body, false, &writes)) return *refused;
+            if (writes.empty()) return Reply{};
+            write->apply = [writes = std::move(writes)](Store& store) { store.SetTree(writes); };
+            write->changes = 1;
+        } else {
+            const auto events = body.find("events");
+            if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
+                return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
+            std::vector<std::string> lines;
+            for (const auto& e : *events) {
+                if (!e.is_object())
+                    return ErrorReply(400, wire::kBadRequest, "Every event is an object");
+                lines.push_back(e.dump());
+            }
+            // Events may come from a device that has no user yet.
+            Reply ignored;
+            std::string uid = bearer.empty() ? "" : UidOf(bearer, &ignored).value_or("");
+            write->apply = [uid = std::move(uid), lines = std::move(lines)](Store& store) {
+                store.AddAnalytics(uid, lines);
+            };
         }
-        m_committing = true;
-        std::vector<GroupedWrite*> group;
+    } catch (const nlohmann::json::exception& e) {
+        return ErrorReply(400, wire::kBadRequest, e.what());
+    }
+    return std::nullopt;
+}
+
+void Service::CommitQueued() {
+    std::unique_lock lock(m_groupMutex);
+    for (;;) {
+        m_groupQueued.wait(lock, [this] { return m_stopping || !m_group.empty(); });
+        if (m_group.empty()) return;  // stopping, with nothing left to commit
+        // Every write queued by now goes into this commit; the ones queued meanwhile, the next.
+        std::vector<std::unique_ptr<GroupedWrite>> group;
         group.swap(m_group);
         lock.unlock();
         CommitGroup(group);
+        for (const auto& w : group) w->done(Answer(*w));
         lock.lock();
-        m_committing = false;
-        m_groupCommitted.notify_all();
     }
-    return *write.reply;
 }
 
-void Service::CommitGroup(const std::vector<GroupedWrite*>& group) {
+Service::~Service() {
+    {
+        std::lock_guard lock(m_groupMutex);
+        m_stopping = true;
+    }
+    m_groupQueued.notify_all();
+    if (m_committer.joinable()) m_committer.join();
+}
+
+void Service::CommitGroup(const std::vector<std::unique_ptr<GroupedWrite>>& group) {
     auto commit = [this](const std::vector<GroupedWrite*>& writes) {
-        return Run(true, [&writes](Store& store) {
-            const auto t = store.Begin();
-            std::int64_t changes = 0;
-            for (GroupedWrite* w : writes) {
-                w->apply(store);
-                changes += w->changes;
-            }
-            if (changes > 0) store.NoteChanges(changes);
-            t->Commit();
-            return Reply{};
-        });
+        return Run(
+            true,
+            [&writes](Store& store) {
+                const auto t = store.Begin();
+                std::int64_t changes = 0;
+                for (GroupedWrite* w : writes) {
+                    w->apply(store);
+                    changes += w->changes;
+                }
+                if (changes > 0) store.NoteChanges(changes);
+                t->Commit();
+                return Reply{};
+            },
+            Use::Committer);
     };
+    std::vector<GroupedWrite*> all;
+    for (const auto& w : group) all.push_back(w.get());
     try {
-        const Reply together = commit(group);
-        if (together.ok() || group.size() == 1) {
-            for (GroupedWrite* w : group) w->reply = together;
+        const Reply together = commit(all);
+        if (together.ok() || all.size() == 1) {
+            for (GroupedWrite* w : all) w->reply = together;
             return;
         }
         // One of them failed the whole group: each alone, so only that one fails.
-        for (GroupedWrite* w : group) w->reply = commit({w});
+        for (GroupedWrite* w : all) w->reply = commit({w});
     } catch (const std::exception& e) {
         // Nothing of a group is left unanswered, whatever failed.
-        for (GroupedWrite* w : group)
+        for (GroupedWrite* w : all)
             if (!w->reply) w->reply = ErrorReply(500, wire::kStorage, e.what());
     }
 }
@@ -421,7 +487,6 @@ Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) 
 
 Reply Service::Dispatch(Store& store, const std::string& op, const std::string& bearer,
                         const nlohmann::json& body, const Hash& hash) {
-    if (op == "auth/anonymous") return AuthAnonymous(store);
     if (op == "auth/signUp") return AuthSignUp(store, body, hash);
     if (op == "auth/signIn") return AuthSignIn(store, body);
     if (op == "auth/refresh") return AuthRefresh(store, body);
@@ -509,13 +574,6 @@ Reply Service::Session(const AccountRecord& account, const std::string& sessionI
               {"refreshToken", SignPayload(m_serverKey, refresh.dump())},
               {"expiresIn", m_options.accessTokenSeconds}};
     return r;
-}
-
-Reply Service::AuthAnonymous(Store& store) {
-    const auto t = store.Begin();
-    const std::string uid = store.CreateAccount("");
-    t->Commit();
-    return Session(*store.FindAccount(uid));
 }
 
 Reply Service::AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash) {
