@@ -238,11 +238,15 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
         Tape::AppendLine(nlohmann::json{{"file", relative.generic_string()}, {"data", Base64(*bytes)}}.dump());
     }
 
-    // This run's crash report goes into the data folder; the last run's is named once.
-    const std::string notice = CrashReport::TakeNotice(given.dataDir);
-    if (!notice.empty()) std::fprintf(stderr, "game: %s\n", notice.c_str());
-    CrashReport::Install(given.dataDir);
     return std::nullopt;
+}
+
+void ReplayRun::ArmCrashReport() {
+    if (m_playing) return;
+    // This run's crash report goes into the data folder; the last run's is named once.
+    const std::string notice = CrashReport::TakeNotice(m_options.dataDir);
+    if (!notice.empty()) std::fprintf(stderr, "game: %s\n", notice.c_str());
+    CrashReport::Install(m_options.dataDir);
 }
 
 std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {

@@ -47,6 +47,9 @@ public:
     const AppOptions& Options() const { return m_options; }
     bool Playing() const { return m_playing; }
 
+    // Once the data folder is the run's (made and locked): a recording run's crash report goes
+    // there.
+    void ArmCrashReport();
     // Once the engine exists, before the scene is built.
     void Begin(engine::Engine& engine);
     // After the last frame, before the trace closes: the state digest (runs recorded to a file

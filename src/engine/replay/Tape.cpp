@@ -1,14 +1,15 @@
 #include "engine/replay/Tape.h"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fmt/format.h>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -92,6 +93,7 @@ void Diverge(std::string reason) {
     s.divergedReason = "frame " + std::to_string(s.frame.load()) + ": " + std::move(reason);
 }
 
+constexpr float kMaxScreenSide = 16384;
 constexpr std::string_view kInputNames[] = {"down", "move", "up", "back", "pause", "resume", "size"};
 
 std::uint64_t Fnv1a(const char* data, std::size_t size) {
@@ -237,6 +239,14 @@ bool Tape::StartPlaying(const std::vector<nlohmann::json>& events, std::string* 
                     }
                 if (!known) return bad("unknown input '" + name + "'");
                 in.p = {e.value("x", 0.0f), e.value("y", 0.0f)};
+                // A screen size is whole pixels a window can have; anything else is no tape of
+                // ours.
+                if (in.kind == InputKind::Size &&
+                    !(in.p.x >= 1 && in.p.y >= 1 && in.p.x <= kMaxScreenSide &&
+                      in.p.y <= kMaxScreenSide && in.p.x == std::floor(in.p.x) &&
+                      in.p.y == std::floor(in.p.y)))
+                    return bad("a size must be whole pixels from 1 to " +
+                               std::to_string(kMaxScreenSide));
                 s.inputs.push_back(in);
             } else if (e.contains("c")) {
                 const std::string channel = e["c"].get<std::string>();
