@@ -58,9 +58,19 @@ HttpFront::HttpFront(Service& service, httpserver::Options options)
     });
     m_server.Route("POST", std::string(kPrefix) + "*",
                    [this](const httpserver::Request& request) {
-                       const std::string op = request.path.substr(std::string(kPrefix).size());
-                       const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
-                       return httpserver::Response::Json(reply.status, reply.body);
+                       std::string op = request.path.substr(std::string(kPrefix).size());
+                       if (!Service::IsGrouped(op)) {
+                           const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
+                           return httpserver::Response::Json(reply.status, reply.body);
+                       }
+                       // Answered once its grouped commit is stored, holding no thread meanwhile.
+                       return httpserver::Response::Later(
+                           [this, op = std::move(op), bearer = BearerOf(request),
+                            body = request.json](const httpserver::Response::Answer& answer) {
+                               m_service.HandleLater(op, bearer, body, [answer](const Reply& r) {
+                                   answer(httpserver::Response::Json(r.status, r.body));
+                               });
+                           });
                    },
                    {.body = httpserver::BodyKind::Json});
     m_watcher = std::thread([this] { WatchChanges(); });

@@ -16,7 +16,7 @@ namespace hosted {
 namespace {
 
 // Writers of every server queue on this lock, as SQLite's writers do on its file.
-constexpr const char* kBeginWriting = "BEGIN; SELECT pg_advisory_xact_lock(7219001)";
+constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7219001)";
 // Where the change counter's moves are sent; the payload is the counter.
 constexpr const char* kChannel = "backend_changes";
 
@@ -31,6 +31,8 @@ CREATE TABLE IF NOT EXISTS backend_identities(provider TEXT NOT NULL, subject TE
 CREATE INDEX IF NOT EXISTS backend_identities_uid ON backend_identities(uid, provider);
 CREATE TABLE IF NOT EXISTS backend_passwords(email TEXT PRIMARY KEY, uid TEXT NOT NULL UNIQUE,
     hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backend_revoked_sessions(sid TEXT PRIMARY KEY,
+    expires_at BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS backend_messages(id BIGSERIAL PRIMARY KEY, token TEXT NOT NULL,
     body TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS backend_messages_token ON backend_messages(token, id);
@@ -45,31 +47,16 @@ SELECT pg_advisory_unlock(7219000);
 
 class PgTransaction final : public Store::Transaction {
 public:
-    explicit PgTransaction(PostgresStore& store) : m_store(store) {
-        try {
-            m_store.Exec(kBeginWriting);
-        } catch (const StoreError&) {
-            Rollback();
-            throw;
-        }
-    }
+    explicit PgTransaction(PostgresStore& store) : m_store(store) { m_store.BeginWriting(); }
     ~PgTransaction() override {
-        if (!m_done) Rollback();
+        if (!m_done) m_store.RollbackWriting();
     }
     void Commit() override {
-        m_store.Query("COMMIT");
+        m_store.CommitWriting();
         m_done = true;
     }
 
 private:
-    void Rollback() {
-        try {
-            m_store.Query("ROLLBACK");
-        } catch (const StoreError&) {
-            // A lost connection has rolled the transaction back already.
-        }
-        m_done = true;
-    }
     PostgresStore& m_store;
     bool m_done = false;
 };
@@ -156,6 +143,16 @@ private:
     std::int64_t m_counterAtConnect = 0;
 };
 
+PostgresStore::Rows RowsOf(PGresult* r) {
+    PostgresStore::Rows rows;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<std::string> row;
+        for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::unique_ptr<ChangeFeed> PostgresStore::Watch(const std::string& url) {
@@ -193,6 +190,11 @@ PostgresStore::~PostgresStore() {
 }
 
 PostgresStore::Rows PostgresStore::Query(const char* sql, const std::vector<std::string>& params) {
+    // Statements sent before it go in the same round trip.
+    if (m_sent > 0) {
+        Send(sql, params);
+        return Settle();
+    }
     // A connection the server dropped (a restart) is opened again once.
     if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
     std::vector<const char*> values;
@@ -205,23 +207,103 @@ PostgresStore::Rows PostgresStore::Query(const char* sql, const std::vector<std:
         PQclear(r);
         throw StoreError(message);
     }
-    Rows rows;
-    for (int i = 0; i < PQntuples(r); ++i) {
-        std::vector<std::string> row;
-        for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
-        rows.push_back(std::move(row));
-    }
+    Rows rows = RowsOf(r);
     PQclear(r);
     return rows;
 }
 
-void PostgresStore::Exec(const char* sql) {
-    if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
-    PGresult* r = PQexec(m_conn, sql);
-    const ExecStatusType status = PQresultStatus(r);
-    PQclear(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw StoreError(std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn));
+void PostgresStore::BeginWriting() {
+    m_writing = true;
+    try {
+        Send("BEGIN", {});
+        Send(kWriteLock, {});
+    } catch (const StoreError&) {
+        RollbackWriting();
+        throw;
+    }
+}
+
+void PostgresStore::CommitWriting() {
+    Query("COMMIT");
+    m_writing = false;
+}
+
+void PostgresStore::RollbackWriting() {
+    m_writing = false;
+    try {
+        if (m_sent > 0) Settle();
+    } catch (const StoreError&) {
+        // The failure that brought us here; the transaction ends below either way.
+    }
+    try {
+        Query("ROLLBACK");
+    } catch (const StoreError&) {
+        // A lost connection has rolled the transaction back already.
+    }
+}
+
+void PostgresStore::Send(const char* sql, const std::vector<std::string>& params) {
+    if (m_sent == 0) {
+        if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
+        if (PQenterPipelineMode(m_conn) != 1)
+            throw StoreError(std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn));
+    }
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    if (PQsendQueryParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                          nullptr, nullptr, 0) != 1) {
+        const std::string message = std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn);
+        try {
+            if (m_sent > 0) Settle();
+        } catch (const StoreError&) {
+        }
+        PQexitPipelineMode(m_conn);
+        throw StoreError(message);
+    }
+    ++m_sent;
+}
+
+void PostgresStore::Defer(const char* sql, const std::vector<std::string>& params) {
+    if (m_writing)
+        Send(sql, params);
+    else
+        Query(sql, params);
+}
+
+PostgresStore::Rows PostgresStore::Settle() {
+    std::string failure;
+    Rows last;
+    const int sent = m_sent;
+    m_sent = 0;
+    if (PQpipelineSync(m_conn) != 1) failure = PQerrorMessage(m_conn);
+    for (int i = 0; i < sent; ++i) {
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) {
+                if (failure.empty()) failure = PQresultErrorMessage(r);
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                if (failure.empty()) failure = "a statement before it failed";
+            } else if (i == sent - 1 && status == PGRES_TUPLES_OK) {
+                last = RowsOf(r);
+            }
+            PQclear(r);
+        }
+    }
+    // Everything up to the sync point is read (also after a failure), so the connection is
+    // ready for the next statement.
+    for (int guard = 0; guard < 4 * sent + 4; ++guard) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            if (PQstatus(m_conn) != CONNECTION_OK) break;
+            continue;
+        }
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced) break;
+    }
+    if (PQexitPipelineMode(m_conn) != 1 && failure.empty()) failure = PQerrorMessage(m_conn);
+    if (!failure.empty()) throw StoreError("[Backend] PostgreSQL: " + failure);
+    return last;
 }
 
 std::unique_ptr<Store::Transaction> PostgresStore::Begin() {
@@ -229,7 +311,7 @@ std::unique_ptr<Store::Transaction> PostgresStore::Begin() {
 }
 
 void PostgresStore::NoteChanges(std::int64_t count) {
-    Query(
+    Defer(
         "WITH moved AS (UPDATE backend_changes SET version = version + $1 WHERE id = 1"
         " RETURNING version) SELECT pg_notify($2, version::text) FROM moved",
         {std::to_string(count), kChannel});
@@ -269,7 +351,7 @@ void PostgresStore::SetLeaves(const std::string& path, const nlohmann::json& val
         " ON CONFLICT (path) DO UPDATE SET v = excluded.v";
     if (path.empty()) {
         static const std::string kRoot = std::string("WITH gone AS (DELETE FROM backend_tree WHERE true") + kUpsert;
-        Query(kRoot.c_str(), {set.dump()});
+        Defer(kRoot.c_str(), {set.dump()});
         return;
     }
     nlohmann::json exact = Ancestors(path);
@@ -279,7 +361,7 @@ void PostgresStore::SetLeaves(const std::string& path, const nlohmann::json& val
             "WITH gone AS (DELETE FROM backend_tree WHERE (path = ANY(ARRAY(SELECT"
             " json_array_elements_text($2::json))) OR (path >= $3 AND path < $4))") +
         kUpsert;
-    Query(kRegion.c_str(), {set.dump(), exact.dump(), Below(path), Past(path)});
+    Defer(kRegion.c_str(), {set.dump(), exact.dump(), Below(path), Past(path)});
 }
 
 void PostgresStore::ApplyWrites(const TreeWrites& writes) {
@@ -307,13 +389,13 @@ std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) 
 
 std::string PostgresStore::CreateAccount(const std::string& email) {
     std::string uid = RandomId(21);
-    Query("INSERT INTO backend_accounts(uid, email, created_at) VALUES($1, $2, $3)",
+    Defer("INSERT INTO backend_accounts(uid, email, created_at) VALUES($1, $2, $3)",
           {uid, email, std::to_string(UnixNow())});
     return uid;
 }
 
 void PostgresStore::SetEmail(const std::string& uid, const std::string& email) {
-    Query("UPDATE backend_accounts SET email = $2 WHERE uid = $1", {uid, email});
+    Defer("UPDATE backend_accounts SET email = $2 WHERE uid = $1", {uid, email});
 }
 
 std::optional<std::string> PostgresStore::UidForIdentity(const std::string& provider,
@@ -335,7 +417,7 @@ bool PostgresStore::HasProvider(const std::string& uid, const std::string& provi
 
 void PostgresStore::AddIdentity(const std::string& provider, const std::string& subject,
                                 const std::string& uid) {
-    Query("INSERT INTO backend_identities(provider, subject, uid) VALUES($1, $2, $3)",
+    Defer("INSERT INTO backend_identities(provider, subject, uid) VALUES($1, $2, $3)",
           {provider, subject, uid});
 }
 
@@ -347,7 +429,22 @@ std::optional<Store::Password> PostgresStore::FindPassword(const std::string& em
 
 void PostgresStore::AddPassword(const std::string& email, const std::string& uid,
                                 const std::string& hash) {
-    Query("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
+    Defer("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
+}
+
+void PostgresStore::RevokeSession(const std::string& sid, std::int64_t expiresAt) {
+    PgTransaction t(*this);
+    Query("DELETE FROM backend_revoked_sessions WHERE expires_at <= $1",
+          {std::to_string(UnixNow())});
+    Query(
+        "INSERT INTO backend_revoked_sessions(sid, expires_at) VALUES($1, $2)"
+        " ON CONFLICT(sid) DO UPDATE SET expires_at = excluded.expires_at",
+        {sid, std::to_string(expiresAt)});
+    t.Commit();
+}
+
+bool PostgresStore::IsSessionRevoked(const std::string& sid) {
+    return !Query("SELECT 1 FROM backend_revoked_sessions WHERE sid = $1", {sid}).empty();
 }
 
 void PostgresStore::RegisterPushToken(const std::string& uid, const std::string& token) {
@@ -367,7 +464,7 @@ std::vector<std::string> PostgresStore::PushTokensOf(const std::string& uid) {
 
 void PostgresStore::AddMessage(const std::string& token, const std::string& body) {
     PgTransaction t(*this);
-    Query("INSERT INTO backend_messages(token, body) VALUES($1, $2)", {token, body});
+    Defer("INSERT INTO backend_messages(token, body) VALUES($1, $2)", {token, body});
     NoteChanges(1);
     t.Commit();
 }
@@ -386,7 +483,7 @@ std::vector<std::string> PostgresStore::TakeMessages(const std::string& token) {
 void PostgresStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     // One statement for the batch; rows are numbered in the order the lines came.
-    Query(
+    Defer(
         "INSERT INTO backend_analytics(received_at, uid, line) SELECT $1::bigint, $2, line"
         " FROM json_array_elements_text($3::json) WITH ORDINALITY AS sent(line, n) ORDER BY n",
         {std::to_string(UnixNow()), uid, nlohmann::json(lines).dump()});

@@ -45,6 +45,8 @@ public:
     std::optional<Password> FindPassword(const std::string& email) override;
     void AddPassword(const std::string& email, const std::string& uid,
                      const std::string& hash) override;
+    void RevokeSession(const std::string& sid, std::int64_t expiresAt) override;
+    bool IsSessionRevoked(const std::string& sid) override;
     void RegisterPushToken(const std::string& uid, const std::string& token) override;
     std::vector<std::string> PushTokensOf(const std::string& uid) override;
     void AddMessage(const std::string& token, const std::string& body) override;
@@ -59,14 +61,27 @@ public:
     // (a NULL column is empty). Throws StoreError.
     using Rows = std::vector<std::vector<std::string>>;
     Rows Query(const char* sql, const std::vector<std::string>& params = {});
-    // Statements without parameters, sent at once (one round trip). Throws StoreError.
-    void Exec(const char* sql);
+    // A write transaction under the writers' lock. Its statements whose answers nobody waits
+    // for are pipelined: they travel with the next statement that is waited for (the commit at
+    // the latest), so a transaction of many writes costs one round trip.
+    void BeginWriting();
+    void CommitWriting();
+    void RollbackWriting();
 
 private:
     explicit PostgresStore(pg_conn* connection) : m_conn(connection) {}
     void SetLeaves(const std::string& path, const nlohmann::json& value);
+    // Inside a write transaction: sent at once, its answer read with the next Query's; else
+    // run at once like Query.
+    void Defer(const char* sql, const std::vector<std::string>& params);
+    void Send(const char* sql, const std::vector<std::string>& params);
+    // Syncs the pipeline and reads every answer: the last statement's rows; throws the first
+    // failure.
+    Rows Settle();
 
     pg_conn* m_conn;
+    bool m_writing = false;
+    int m_sent = 0;  // statements sent whose answers are not read yet
 };
 
 }  // namespace hosted

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "backend/core/ConsoleQueries.h"
@@ -194,14 +195,15 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
         reason = "unknown database \"" + options.database + "\" (sqlite or postgresql://…)";
         return nullptr;
     }
-    s->m_storePath = postgres ? PostgresStore::Describe(options.database)
-                              : dir + "/" + ServerStore::kFileName;
+    s->m_storePath =
+        postgres ? PostgresStore::Describe(options.database) : dir + "/" + ServerStore::kFileName;
     try {
         // The first connection checks (and with SQLite repairs) the store for the others.
-        // A pool of several connections gets one more of its own for the calls made inside
-        // this process (the console's roll-up), so they never take one from a request.
+        // A pool of several connections gets two more of their own: one for the calls made
+        // inside this process (the console's roll-up), one for the grouped commits, so neither
+        // waits for a connection a request holds.
         const int pool = std::max(1, options.connections);
-        for (int i = 0; i < (pool > 1 ? pool + 1 : 1); ++i) {
+        for (int i = 0; i < (pool > 1 ? pool + 2 : 1); ++i) {
             std::unique_ptr<Store> store;
             if (postgres)
                 store = PostgresStore::Open(options.database, &reason);
@@ -212,8 +214,10 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
             if (!store) return nullptr;
             if (i < pool)
                 s->m_free.push_back(store.get());
-            else
+            else if (i == pool)
                 s->m_inProcess = store.get();
+            else
+                s->m_committing = store.get();
             s->m_stores.push_back(std::move(store));
         }
         SeedConfig(*s->m_stores.front(), options.configSeedPath, &notice);
@@ -245,15 +249,26 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     return Respond(op, bearer, body, false);
 }
 
-Reply Service::Respond(const std::string& op, const std::string& bearer,
-                       const nlohmann::json& body, bool inProcess) {
+Reply Service::Respond(const std::string& op, const std::string& bearer, const nlohmann::json& body,
+                       bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
-    if (op == "db/write" || op == "analytics/ingest") {
-        try {
-            return HandleGrouped(op, bearer, body);
-        } catch (const nlohmann::json::exception& e) {
-            return ErrorReply(400, wire::kBadRequest, e.what());
+    if (IsGrouped(op)) {
+        // With one connection (a service inside the game) the write commits alone, on the
+        // caller's thread; a server's committing thread groups it with the others.
+        if (!m_committing) {
+            std::vector<std::unique_ptr<GroupedWrite>> alone;
+            alone.push_back(std::make_unique<GroupedWrite>());
+            if (auto refused = Prepare(op, bearer, body, *alone.front())) return *refused;
+            CommitGroup(alone);
+            return Answer(*alone.front());
         }
+        std::promise<Reply> committed;
+        auto answer = committed.get_future();
+        if (auto refused = Queue(op, bearer, body, [&committed](const Reply& r) {
+                committed.set_value(r);
+            }))
+            return *refused;
+        return answer.get();
     }
     const std::string provider = Text(body, "provider");
     if (op == "auth/signIn" && provider == kPasswordProvider) return SignInWithPassword(body);
@@ -269,15 +284,18 @@ Reply Service::Respond(const std::string& op, const std::string& bearer,
                        op == "admin/get" || op == "admin/analytics" || op == "admin/account" ||
                        op == "admin/analyticsAfter";
     return Run(
-        !reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); }, inProcess);
+        !reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); },
+        inProcess ? Use::InProcess : Use::Pool);
 }
 
-Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, bool inProcess) {
-    if (inProcess && m_inProcess) {
-        std::lock_guard own(m_inProcessMutex);
+Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, Use use) {
+    // The connections of their own; each is used by one thread at a time.
+    Store* own = use == Use::InProcess ? m_inProcess : use == Use::Committer ? m_committing : nullptr;
+    if (own) {
+        std::unique_lock held(use == Use::InProcess ? m_inProcessMutex : m_committingMutex);
         std::unique_lock writing(m_writeMutex, std::defer_lock);
         if (writes) writing.lock();
-        return Attempt(*m_inProcess, work);
+        return Attempt(*own, work);
     }
     Store* store = nullptr;
     {
@@ -312,82 +330,130 @@ Reply Service::Attempt(Store& store, const std::function<Reply(Store&)>& work) {
     }
 }
 
-Reply Service::HandleGrouped(const std::string& op, const std::string& bearer,
-                             const nlohmann::json& body) {
-    GroupedWrite write;
-    if (op == "db/write") {
-        Reply failure;
-        const auto uid = UidOf(bearer, &failure);
-        if (!uid) return failure;
-        TreeWrites writes;
-        if (auto refused = PlanWrite(*uid, body, false, &writes)) return *refused;
-        if (writes.empty()) return Reply{};
-        write.apply = [writes = std::move(writes)](Store& store) { store.SetTree(writes); };
-        write.changes = 1;
-        return RunGrouped(write);
-    }
-    const auto events = body.find("events");
-    if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
-        return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
-    std::vector<std::string> lines;
-    for (const auto& e : *events) {
-        if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
-        lines.push_back(e.dump());
-    }
-    // Events may come from a device that has no user yet.
-    Reply ignored;
-    const std::string uid = bearer.empty() ? "" : UidOf(bearer, &ignored).value_or("");
-    write.apply = [&uid, &lines](Store& store) { store.AddAnalytics(uid, lines); };
-    return RunGrouped(write);
+bool Service::IsGrouped(const std::string& op) {
+    return op == "db/write" || op == "analytics/ingest" || op == "auth/anonymous";
 }
 
-Reply Service::RunGrouped(GroupedWrite& write) {
-    // The first writer to find no commit under way makes the next one, for every write queued
-    // by then; the others wait for theirs.
-    std::unique_lock lock(m_groupMutex);
-    m_group.push_back(&write);
-    while (!write.reply) {
-        if (m_committing) {
-            m_groupCommitted.wait(lock);
-            continue;
+void Service::HandleLater(const std::string& op, const std::string& bearer,
+                          const nlohmann::json& body, std::function<void(const Reply&)> done) {
+    if (!IsGrouped(op) || !body.is_object()) return done(Handle(op, bearer, body));
+    if (auto refused = Queue(op, bearer, body, done)) done(*refused);
+}
+
+std::optional<Reply> Service::Queue(const std::string& op, const std::string& bearer,
+                                    const nlohmann::json& body,
+                                    std::function<void(const Reply&)> done) {
+    auto write = std::make_unique<GroupedWrite>();
+    write->done = std::move(done);
+    if (auto refused = Prepare(op, bearer, body, *write)) return refused;
+    std::lock_guard lock(m_groupMutex);
+    if (!m_committer.joinable()) m_committer = std::thread([this] { CommitQueued(); });
+    m_group.push_back(std::move(write));
+    m_groupQueued.notify_one();
+    return std::nullopt;
+}
+
+Reply Service::Answer(const GroupedWrite& write) const {
+    return write.finish ? write.finish(*write.reply) : *write.reply;
+}
+
+std::optional<Reply> Service::Prepare(const std::string& op, const std::string& bearer,
+                                      const nlohmann::json& body, GroupedWrite& out) {
+    GroupedWrite* write = &out;
+    try {
+        if (op == "auth/anonymous") {
+            // A new account reads nothing first, so a crowd signing in shares commits too.
+            auto uid = std::make_shared<std::string>();
+            write->apply = [uid](Store& store) { *uid = store.CreateAccount(""); };
+            write->finish = [this, uid](const Reply& stored) {
+                return stored.ok() ? Session({*uid, "", {}}) : stored;
+            };
+        } else if (op == "db/write") {
+            Reply failure;
+            const auto uid = UidOf(bearer, &failure);
+            if (!uid) return failure;
+            TreeWrites writes;
+            if (auto refused = PlanWrite(*uid, body, false, &writes)) return *refused;
+            if (writes.empty()) return Reply{};
+            write->apply = [writes = std::move(writes)](Store& store) { store.SetTree(writes); };
+            write->changes = 1;
+        } else {
+            const auto events = body.find("events");
+            if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
+                return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
+            std::vector<std::string> lines;
+            for (const auto& e : *events) {
+                if (!e.is_object())
+                    return ErrorReply(400, wire::kBadRequest, "Every event is an object");
+                lines.push_back(e.dump());
+            }
+            // Events may come from a device that has no user yet.
+            Reply ignored;
+            std::string uid = bearer.empty() ? "" : UidOf(bearer, &ignored).value_or("");
+            write->apply = [uid = std::move(uid), lines = std::move(lines)](Store& store) {
+                store.AddAnalytics(uid, lines);
+            };
         }
-        m_committing = true;
-        std::vector<GroupedWrite*> group;
+    } catch (const nlohmann::json::exception& e) {
+        return ErrorReply(400, wire::kBadRequest, e.what());
+    }
+    return std::nullopt;
+}
+
+void Service::CommitQueued() {
+    std::unique_lock lock(m_groupMutex);
+    for (;;) {
+        m_groupQueued.wait(lock, [this] { return m_stopping || !m_group.empty(); });
+        if (m_group.empty()) return;  // stopping, with nothing left to commit
+        // Every write queued by now goes into this commit; the ones queued meanwhile, the next.
+        std::vector<std::unique_ptr<GroupedWrite>> group;
         group.swap(m_group);
         lock.unlock();
         CommitGroup(group);
+        for (const auto& w : group) w->done(Answer(*w));
         lock.lock();
-        m_committing = false;
-        m_groupCommitted.notify_all();
     }
-    return *write.reply;
 }
 
-void Service::CommitGroup(const std::vector<GroupedWrite*>& group) {
+Service::~Service() {
+    {
+        std::lock_guard lock(m_groupMutex);
+        m_stopping = true;
+    }
+    m_groupQueued.notify_all();
+    if (m_committer.joinable()) m_committer.join();
+}
+
+void Service::CommitGroup(const std::vector<std::unique_ptr<GroupedWrite>>& group) {
     auto commit = [this](const std::vector<GroupedWrite*>& writes) {
-        return Run(true, [&writes](Store& store) {
-            const auto t = store.Begin();
-            std::int64_t changes = 0;
-            for (GroupedWrite* w : writes) {
-                w->apply(store);
-                changes += w->changes;
-            }
-            if (changes > 0) store.NoteChanges(changes);
-            t->Commit();
-            return Reply{};
-        });
+        return Run(
+            true,
+            [&writes](Store& store) {
+                const auto t = store.Begin();
+                std::int64_t changes = 0;
+                for (GroupedWrite* w : writes) {
+                    w->apply(store);
+                    changes += w->changes;
+                }
+                if (changes > 0) store.NoteChanges(changes);
+                t->Commit();
+                return Reply{};
+            },
+            Use::Committer);
     };
+    std::vector<GroupedWrite*> all;
+    for (const auto& w : group) all.push_back(w.get());
     try {
-        const Reply together = commit(group);
-        if (together.ok() || group.size() == 1) {
-            for (GroupedWrite* w : group) w->reply = together;
+        const Reply together = commit(all);
+        if (together.ok() || all.size() == 1) {
+            for (GroupedWrite* w : all) w->reply = together;
             return;
         }
         // One of them failed the whole group: each alone, so only that one fails.
-        for (GroupedWrite* w : group) w->reply = commit({w});
+        for (GroupedWrite* w : all) w->reply = commit({w});
     } catch (const std::exception& e) {
         // Nothing of a group is left unanswered, whatever failed.
-        for (GroupedWrite* w : group)
+        for (GroupedWrite* w : all)
             if (!w->reply) w->reply = ErrorReply(500, wire::kStorage, e.what());
     }
 }
@@ -421,10 +487,10 @@ Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) 
 
 Reply Service::Dispatch(Store& store, const std::string& op, const std::string& bearer,
                         const nlohmann::json& body, const Hash& hash) {
-    if (op == "auth/anonymous") return AuthAnonymous(store);
     if (op == "auth/signUp") return AuthSignUp(store, body, hash);
     if (op == "auth/signIn") return AuthSignIn(store, body);
     if (op == "auth/refresh") return AuthRefresh(store, body);
+    if (op == "auth/signOut") return AuthSignOut(store, body);
     if (op == "push/take") return PushTake(store, body);
     if (op.rfind("admin/", 0) == 0) {
         if (!IsAdmin(bearer))
@@ -441,13 +507,14 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     }
-    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
-                       op == "push/register";
+    const bool known =
+        op == "auth/link" || op == "auth/account" || op == "db/get" || op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
-    const auto uid = UidOf(bearer, &failure);
+    std::string sid;
+    const auto uid = UidOf(bearer, &failure, &sid);
     if (!uid) return failure;
-    if (op == "auth/link") return AuthLink(store, *uid, body, hash);
+    if (op == "auth/link") return AuthLink(store, *uid, sid, body, hash);
     if (op == "auth/account") return AuthAccount(store, *uid);
     if (op == "db/get") return DbGet(store, *uid, body, false);
     const std::string token = Text(body, "token");
@@ -461,7 +528,8 @@ bool Service::IsAdmin(const std::string& bearer) const {
            sodium_memcmp(bearer.data(), m_adminKey.data(), bearer.size()) == 0;
 }
 
-std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure) {
+std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure,
+                                          std::string* sessionId) {
     if (bearer.empty()) {
         *failure = ErrorReply(401, wire::kUnauthenticated, "No user is signed in");
         return std::nullopt;
@@ -479,20 +547,25 @@ std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* fail
         *failure = ErrorReply(401, wire::kTokenExpired, "The token has expired");
         return std::nullopt;
     }
+    if (sessionId) *sessionId = Text(payload, "sid");
     return Text(payload, "uid");
 }
 
-Reply Service::Session(const AccountRecord& account) {
+Reply Service::Session(const AccountRecord& account, const std::string& sessionId) {
     const std::int64_t now = UnixNow();
+    // A sign-in starts a session, named by its first refresh token's id; its renewals keep it,
+    // so a sign-out ends them all.
+    const std::string jti = RandomId(12);
+    const std::string sid = sessionId.empty() ? jti : sessionId;
     const nlohmann::json access = {{"typ", "access"},
                                    {"uid", account.uid},
                                    {"iat", now},
-                                   {"exp", now + m_options.accessTokenSeconds}};
-    const nlohmann::json refresh = {{"typ", "refresh"},
-                                    {"uid", account.uid},
-                                    {"iat", now},
-                                    {"exp", now + m_options.refreshTokenSeconds},
-                                    {"jti", RandomId(12)}};
+                                   {"exp", now + m_options.accessTokenSeconds},
+                                   {"sid", sid}};
+    const nlohmann::json refresh = {
+        {"typ", "refresh"}, {"uid", account.uid},
+        {"iat", now},       {"exp", now + m_options.refreshTokenSeconds},
+        {"sid", sid},       {"jti", jti}};
     Reply r;
     r.body = {{"uid", account.uid},
               {"email", account.email},
@@ -501,13 +574,6 @@ Reply Service::Session(const AccountRecord& account) {
               {"refreshToken", SignPayload(m_serverKey, refresh.dump())},
               {"expiresIn", m_options.accessTokenSeconds}};
     return r;
-}
-
-Reply Service::AuthAnonymous(Store& store) {
-    const auto t = store.Begin();
-    const std::string uid = store.CreateAccount("");
-    t->Commit();
-    return Session(*store.FindAccount(uid));
 }
 
 Reply Service::AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash) {
@@ -534,7 +600,8 @@ std::optional<IdTokenClaims> Service::ProviderClaims(const nlohmann::json& body,
     std::string reason;
     auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
     if (!claims)
-        *refusal = ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
+        *refusal =
+            ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
     return claims;
 }
 
@@ -556,8 +623,8 @@ Reply Service::AuthSignIn(Store& store, const nlohmann::json& body) {
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
-                        const Hash& hash) {
+Reply Service::AuthLink(Store& store, const std::string& uid, const std::string& sessionId,
+                        const nlohmann::json& body, const Hash& hash) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
         Reply refusal;
@@ -578,13 +645,13 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
         store.AddIdentity(kIdTokenIssuer, claims->sub, uid);
         if (account->email.empty()) store.SetEmail(uid, NormalizeEmail(claims->email));
         t->Commit();
-        return Session(*store.FindAccount(uid));
+        return Session(*store.FindAccount(uid), sessionId);
     }
     if (provider == kPasswordProvider) {
         const std::string email = NormalizeEmail(Text(body, "email"));
         const std::string password = Text(body, "password");
         if (auto bad = CheckNewCredential(email, password)) return *bad;
-            if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
+        if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
         const auto t = store.Begin();
         if (store.FindPassword(email))
             return ErrorReply(409, wire::kEmailInUse,
@@ -597,23 +664,53 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
         store.AddPassword(email, uid, *hash);
         store.SetEmail(uid, email);
         t->Commit();
-        return Session(*store.FindAccount(uid));
+        return Session(*store.FindAccount(uid), sessionId);
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthRefresh(Store& store, const nlohmann::json& body) {
+std::optional<Service::RefreshClaims> Service::VerifyRefresh(const nlohmann::json& body,
+                                                             Reply* refusal) const {
     std::string reason;
     const auto text = VerifySigned(m_serverKey, Text(body, "refreshToken"), &reason);
     const auto payload = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!payload.is_object() || Text(payload, "typ") != "refresh" ||
-        !payload.value("exp", nlohmann::json()).is_number_integer())
-        return ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
-    if (payload["exp"].get<std::int64_t>() <= UnixNow())
+    if (!payload.is_object() || Text(payload, "typ") != "refresh" || Text(payload, "uid").empty() ||
+        !payload.value("exp", nlohmann::json()).is_number_integer()) {
+        *refusal = ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
+        return std::nullopt;
+    }
+    RefreshClaims claims;
+    claims.uid = Text(payload, "uid");
+    // A token made before sessions had names stands for a session of its own.
+    claims.sid = Text(payload, "sid").empty() ? Text(payload, "jti") : Text(payload, "sid");
+    claims.exp = payload["exp"].get<std::int64_t>();
+    if (claims.sid.empty()) {
+        *refusal = ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
+        return std::nullopt;
+    }
+    return claims;
+}
+
+Reply Service::AuthRefresh(Store& store, const nlohmann::json& body) {
+    Reply refusal;
+    const auto claims = VerifyRefresh(body, &refusal);
+    if (!claims) return refusal;
+    if (claims->exp <= UnixNow())
         return ErrorReply(401, wire::kTokenExpired, "The refresh token has expired");
-    const auto account = store.FindAccount(Text(payload, "uid"));
+    if (store.IsSessionRevoked(claims->sid))
+        return ErrorReply(401, wire::kUnauthenticated, "The session was signed out");
+    const auto account = store.FindAccount(claims->uid);
     if (!account) return ErrorReply(404, wire::kUserNotFound, "The user no longer exists");
-    return Session(*account);
+    return Session(*account, claims->sid);
+}
+
+Reply Service::AuthSignOut(Store& store, const nlohmann::json& body) {
+    Reply refusal;
+    const auto claims = VerifyRefresh(body, &refusal);
+    if (!claims) return refusal;
+    // An expired token opens nothing any more: there is nothing to end.
+    if (claims->exp > UnixNow()) store.RevokeSession(claims->sid, claims->exp);
+    return Reply{};
 }
 
 Reply Service::AuthAccount(Store& store, const std::string& uid) {
@@ -624,8 +721,7 @@ Reply Service::AuthAccount(Store& store, const std::string& uid) {
     return r;
 }
 
-Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json& body,
-                     bool admin) {
+Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json& body, bool admin) {
     Reply failure;
     const auto path = PathOf(body, &failure);
     if (!path) return failure;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/core/Service.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "sdk/backend/Admin.h"
@@ -30,6 +31,19 @@ using namespace sdk::backend;
 using test_support::StoreKind;
 
 using test_support::TempDir;
+
+// What a server left in its folder and database, read as an operator would: the body of an
+// admin call (null when the store can't be opened).
+inline nlohmann::json StoredAnswer(const std::string& dataDir, const std::string& database,
+                                   const std::string& op, const nlohmann::json& body) {
+    hosted::ServiceOptions options;
+    options.dataDir = dataDir;
+    options.database = database;
+    std::string error;
+    auto service = hosted::Service::Open(options, &error);
+    EXPECT_TRUE(service) << error;
+    return service ? service->HandleTrusted(op, body).body : nlohmann::json();
+}
 
 // The app's rules file, whose paths these tests use.
 inline std::string RulesPath() {

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -362,6 +364,56 @@ TEST(HttpServer, DrainFinishesTheRequestInFlightThenStops) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->body, "done");
+    s.runner.join();
+    EXPECT_TRUE(s.ran);
+}
+
+// Answers that come later hold no runner thread: with one runner, three of them wait while
+// another request is answered; the drain waits for them, and each client gets its own answer
+// (a second answer to the same request is dropped).
+TEST(HttpServer, LaterAnswersHoldNoThreadAndTheDrainWaitsForThem) {
+    auto o = Running::Small();
+    o.threads = 1;
+    Running s(o);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<std::string, Response::Answer>> waiting;
+    s.server.Route("POST", "/later", [&](const Request& r) {
+        return Response::Later([&, body = r.body](const Response::Answer& answer) {
+            std::lock_guard lock(mutex);
+            waiting.emplace_back(body, answer);
+            arrived.notify_all();
+        });
+    });
+    s.server.Route("GET", "/fast", Echo);
+    s.Start();
+
+    std::vector<std::future<httplib::Result>> clients;
+    for (const char* body : {"a", "b", "c"})
+        clients.push_back(std::async(std::launch::async, [&s, body] {
+            auto c = s.Client();
+            return c.Post("/later", body, "text/plain");
+        }));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 5s, [&] { return waiting.size() == 3; }));
+    }
+    auto fast = s.Client();
+    EXPECT_EQ(fast.Get("/fast")->status, 200) << "a later answer holds the only runner";
+
+    s.server.Stop();
+    for (auto& [body, answer] : waiting) {
+        answer(Response::Text(200, "done " + body));
+        answer(Response::Text(500, "twice"));
+    }
+    const char* sent[] = {"a", "b", "c"};
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        ASSERT_EQ(clients[i].wait_for(10s), std::future_status::ready);
+        httplib::Result r = clients[i].get();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, std::string("done ") + sent[i]);
+    }
     s.runner.join();
     EXPECT_TRUE(s.ran);
 }
