@@ -272,6 +272,13 @@ TEST_P(TwoDevicesBinaryTest, DeviceBCancelsTheChoiceAndGoesOnWithItsOwnProfile) 
         EXPECT_EQ(keptProfile[key], ownProfile[key]) << key;
         EXPECT_EQ(ownerProfile[key], before[key]) << "the account's profile changed: " << key;
     }
+
+    // The next start goes on as that user, from where B was.
+    const auto again = RunDevice("/b", "again", Autoplay(1, Dir("/b") + "/again.report"));
+    const Played played = ReadReport(Dir("/b") + "/again.report");
+    ASSERT_EQ(played.attempts.size(), 1u);
+    EXPECT_EQ(played.attempts[0].value("level", 0), ownProfile.value("level", -1));
+    EXPECT_EQ(SavedAfter(again, 0), kept);
 }
 
 INSTANTIATE_FOR_BOTH_STORES(TwoDevicesBinaryTest);
