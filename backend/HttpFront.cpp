@@ -7,8 +7,8 @@ namespace hosted {
 namespace {
 
 constexpr const char* kPrefix = "/v1/";
-// Changes made through another server on the same store show up within this time.
-constexpr std::chrono::milliseconds kWatchInterval{20};
+// How long the watcher waits for a change before it looks whether it should stop.
+constexpr std::chrono::milliseconds kWatchWait{100};
 
 std::string BearerOf(const httpserver::Request& request) {
     const std::string header = request.Header("Authorization");
@@ -48,17 +48,29 @@ HttpFront::HttpFront(Service& service, httpserver::Options options)
     });
     m_server.Route("GET", "/v1/events", [this](const httpserver::Request&) {
         return httpserver::Response::Stream([this](std::shared_ptr<httpserver::EventStream> s) {
-            s->Send("change", std::to_string(m_service.ChangeVersion()));
+            // Read and joined under the broadcasts' lock: a change committed after the read is
+            // broadcast to this stream too.
             std::lock_guard lock(m_mutex);
+            s->Send("change", std::to_string(m_service.ChangeVersion()));
             std::erase_if(m_streams, [](const auto& open) { return !open->IsOpen(); });
             m_streams.push_back(std::move(s));
         });
     });
     m_server.Route("POST", std::string(kPrefix) + "*",
                    [this](const httpserver::Request& request) {
-                       const std::string op = request.path.substr(std::string(kPrefix).size());
-                       const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
-                       return httpserver::Response::Json(reply.status, reply.body);
+                       std::string op = request.path.substr(std::string(kPrefix).size());
+                       if (!Service::IsGrouped(op)) {
+                           const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
+                           return httpserver::Response::Json(reply.status, reply.body);
+                       }
+                       // Answered once its grouped commit is stored, holding no thread meanwhile.
+                       return httpserver::Response::Later(
+                           [this, op = std::move(op), bearer = BearerOf(request),
+                            body = request.json](const httpserver::Response::Answer& answer) {
+                               m_service.HandleLater(op, bearer, body, [answer](const Reply& r) {
+                                   answer(httpserver::Response::Json(r.status, r.body));
+                               });
+                           });
                    },
                    {.body = httpserver::BodyKind::Json});
     m_watcher = std::thread([this] { WatchChanges(); });
@@ -76,13 +88,13 @@ bool HttpFront::Run() {
 }
 
 void HttpFront::WatchChanges() {
+    // The feed listens before the counter is read, so no change falls between the two.
+    const auto feed = m_service.WatchChanges();
     std::int64_t last = m_service.ChangeVersion();
     while (m_watching) {
-        std::this_thread::sleep_for(kWatchInterval);
-        const std::int64_t now = m_service.ChangeVersion();
-        if (now != last) {
-            last = now;
-            Broadcast(now);
+        if (const auto now = feed->Next(last, kWatchWait)) {
+            last = *now;
+            Broadcast(*now);
         }
     }
 }

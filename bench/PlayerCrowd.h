@@ -55,6 +55,9 @@ struct Tally {
     std::mutex mutex;
     std::vector<double> latenciesMs;
     std::atomic<int> failed{0};
+    // Of those failed: the connection ended before the answer came, or could not be made.
+    std::atomic<int> cut{0};
+    std::atomic<int> refused{0};
     std::atomic<int> done{0};
 };
 
@@ -127,14 +130,19 @@ private:
             std::lock_guard lock(m_tally.mutex);
             m_tally.latenciesMs.push_back(ms);
         }
-        if (!m_res.keep_alive()) return Fail(false);
+        if (!m_res.keep_alive()) return Reconnect();  // answered, then closed (a drain)
         Pause();
     }
 
     // A request without a valid answer; the player connects again and goes on.
     void Fail(bool connecting) {
         ++m_tally.failed;
+        ++(connecting ? m_tally.refused : m_tally.cut);
         if (connecting) --m_left;
+        Reconnect();
+    }
+
+    void Reconnect() {
         beast::error_code ec;
         m_stream.socket().close(ec);
         if (m_left <= 0 || Clock::now() >= m_end) return Finish();

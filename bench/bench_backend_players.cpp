@@ -8,9 +8,16 @@
 // Every client sends kRequestsPerClient requests (or stops at kRunLimit). A read must return
 // the player's last acknowledged write, so a lost or reordered write counts as a failure.
 // Reported as by the game-service players benchmark: clients, requests, failed, p50_ms, p90_ms,
-// p99_ms, max_ms and p99_vs_solo. Traffic goes to 127.0.0.1 only.
+// p99_ms, max_ms and p99_vs_solo.
+//   BM_BackendDrain   one instance (SQLite, direct) sent SIGTERM 3 s into the same crowd:
+//                     error_answers (answers that are not valid: must be 0), cut (requests whose
+//                     connection ended without an answer: sent on an idle connection the drain
+//                     was closing), refused (connections tried after it), drain_ms (SIGTERM to
+//                     exit) and exit_status (0: drained).
+// Traffic goes to 127.0.0.1 only.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/support/TempDir.h"
@@ -110,6 +117,39 @@ void BM_BackendPlayers(benchmark::State& state) {
     Report(state, clients, tally, solo);
 }
 BENCHMARK(BM_BackendPlayers)->Apply(Deployments);
+
+void BM_BackendDrain(benchmark::State& state) {
+    httpserver::RaiseOpenFileLimit();
+    test_support::TempDir data;
+    std::unique_ptr<test_support::Child> server;
+    const int port = StartDirect(data.path().string(), &server);
+    if (port <= 0) return state.SkipWithError("game-backend did not start");
+    std::vector<PlayerState> players(kClientsPerInstance);
+    const Script script = [&players](int id, std::mt19937& rng) { return Pick(players[id], rng); };
+    Tally tally;
+    int status = -1;
+    double drainMs = 0;
+    for (auto _ : state) {
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const auto signalled = Clock::now();
+            status = server->Terminate();
+            drainMs = std::chrono::duration<double, std::milli>(Clock::now() - signalled).count();
+        });
+        state.SetIterationTime(RunPlayers(port, 0, kClientsPerInstance, script, tally));
+        stopper.join();
+    }
+    state.counters["clients"] = kClientsPerInstance;
+    state.counters["answered"] = static_cast<double>(tally.latenciesMs.size());
+    state.counters["error_answers"] = tally.failed - tally.cut - tally.refused;
+    state.counters["cut"] = tally.cut.load();
+    state.counters["refused"] = tally.refused.load();
+    state.counters["drain_ms"] = drainMs;
+    state.counters["exit_status"] = status;
+    if (tally.failed != tally.cut + tally.refused || status != 0)
+        state.SkipWithError("an answer was not valid, or the server did not drain");
+}
+BENCHMARK(BM_BackendDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -8,6 +8,11 @@
 //   game_vs_bare       = median of the game's sampled steps / median of the clones' steps
 //   step_p50_us, step_p99_us = the game's full step over every step timed
 //   balls, bullets, coins, missiles = bodies of each kind in play, averaged over the samples
+//   world_vs_bare      = median of the game's own b2World::Step in the sampled steps / the
+//                        clones' median: what the game's world costs Box2D beyond the clone's
+//   fixed_share, engine_share, box2d_share, contacts_share = the parts of the game's sampled
+//                        steps (FixedUpdate; the engine's work around the world's step; the
+//                        world's step; contact delivery with its callbacks), summed over them
 //
 // BM_HeavyPlay plays the heaviest natural play (a late level at the highest fire rate, a finger
 // swept over the field); /19 keeps at least 19 balls in play, the most a level has at once.
@@ -112,8 +117,12 @@ class StepSampler {
 public:
     explicit StepSampler(engine::Engine& engine) : m_engine(engine) {
         engine.fixedStepProbe = [this](bool begin) { OnStep(begin); };
+        engine.SetProfile(&m_profile);
     }
-    ~StepSampler() { m_engine.fixedStepProbe = nullptr; }
+    ~StepSampler() {
+        m_engine.fixedStepProbe = nullptr;
+        m_engine.SetProfile(nullptr);
+    }
     StepSampler(const StepSampler&) = delete;
     StepSampler& operator=(const StepSampler&) = delete;
 
@@ -132,11 +141,25 @@ public:
         state.counters["coins"] = m_census.coins / n;
         state.counters["missiles"] = m_census.missiles / n;
         if (perBallCount > 0) state.counters["per_ball_us"] = game / perBallCount * 1e6;
+        state.counters["world_vs_bare"] = Percentile(m_sampledWorld, 0.5) / bare;
+        const Parts& p = m_parts;
+        const double whole = p.fixed + p.engine + p.box2d + p.contacts;
+        if (whole <= 0) return;
+        state.counters["fixed_share"] = p.fixed / whole;
+        state.counters["engine_share"] = p.engine / whole;
+        state.counters["box2d_share"] = p.box2d / whole;
+        state.counters["contacts_share"] = p.contacts / whole;
     }
 
 private:
+    // The parts of one step, in seconds.
+    struct Parts {
+        double fixed = 0, engine = 0, box2d = 0, contacts = 0;
+    };
+
     void OnStep(bool begin) {
         if (begin) {
+            m_atBegin = m_profile;
             m_start = Clock::now();
             return;
         }
@@ -145,6 +168,16 @@ private:
         if (m_sampleNext) {
             m_sampledGame.push_back(seconds);
             m_sampleNext = false;
+            // The profile's laps: fixed updates (with the starts just before them), then the
+            // engine's physics step; what is left is contact delivery.
+            const double world = m_engine.GetPhysics().World().GetProfile().step * 1e-3;
+            const double fixed = m_profile.logic - m_atBegin.logic;
+            const double physics = m_profile.physics - m_atBegin.physics;
+            m_sampledWorld.push_back(world);
+            m_parts.fixed += fixed;
+            m_parts.engine += std::max(physics - world, 0.0);
+            m_parts.box2d += world;
+            m_parts.contacts += std::max(seconds - fixed - physics, 0.0);
         }
         if (++m_count % kSampleEvery != 0) return;
         b2World& world = m_engine.GetPhysics().World();
@@ -162,7 +195,9 @@ private:
 
     engine::Engine& m_engine;
     Clock::time_point m_start;
-    std::vector<double> m_steps, m_sampledGame, m_bare;
+    engine::FrameProfile m_profile, m_atBegin;
+    Parts m_parts;
+    std::vector<double> m_steps, m_sampledGame, m_sampledWorld, m_bare;
     Census m_census;
     int m_count = 0;
     bool m_sampleNext = false;

@@ -4,12 +4,16 @@
 //   plain   without a tape;
 //   record  recording (what every run that is not a replay does, for its crash report);
 //   replay  played back from that recording, its inputs and answers from the tape.
+// Frame time is the main thread's CPU time: the runs' waits for the disk (every save is synced)
+// are the same work in every way, yet on a shared machine they vary more than all else.
 // Counters, from the same run:
 //   record_to_plain = record frame time / plain frame time (at most 1.02 is the aim)
 //   replay_to_plain = replay frame time / plain frame time (at most 1 is the aim)
+//   *_wall          = the same ratios of wall-clock frame times
 //   frames          = frames timed in each way
 //   tape_kb         = the recording's size, uncompressed
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -32,9 +36,25 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 2400;
 constexpr int kFingerFrom = 700;  // well after the lobby is reached
 
-// One run on a copy of `profile`; returns the wall time of its frames. `finger` puts the
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Times {
+    double cpu = 0;
+    double wall = 0;
+    Times& operator+=(const Times& o) {
+        cpu += o.cpu;
+        wall += o.wall;
+        return *this;
+    }
+};
+
+// One run on a copy of `profile`; returns the CPU and wall time of its frames. `finger` puts the
 // finger on the field (the plain and recorded runs; a replay takes it from the tape).
-double RunOnce(const std::string& profile, bool finger) {
+Times RunOnce(const std::string& profile, bool finger) {
     DataFolder data;
     fs::copy(profile, data.path(), fs::copy_options::recursive);
     engine::RunSettings run;
@@ -47,7 +67,7 @@ double RunOnce(const std::string& profile, bool finger) {
     engine::AssetStore::Instance().ClearCache();
     Settings::Load(data.path(), assets);
 
-    double seconds = 0;
+    Times seconds;
     {
         engine::EngineOptions options;
         options.seed = 7;
@@ -70,8 +90,10 @@ double RunOnce(const std::string& profile, bool finger) {
         for (frame = 1; frame <= kFrames; ++frame) {
             engine::AssetStore::Instance().WaitIdle();
             const Clock::time_point start = Clock::now();
+            const double cpuStart = ThreadSeconds();
             engine.RunSimulatedFrame();
-            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+            seconds.cpu += ThreadSeconds() - cpuStart;
+            seconds.wall += std::chrono::duration<double>(Clock::now() - start).count();
             // The same steps in every way, at the same frames: without a game-service the
             // consent popup covers the lobby, and a shielded cannon plays the whole level.
             if (!consented && flow->GetScenePlayState() == ScenePlayState::ScenePlayStateLobby) {
@@ -106,7 +128,8 @@ void BM_RecordAndReplay(benchmark::State& state) {
     Tape::Stop();
     RunOnce(profile.path(), false);  // a first start makes the profile the runs return to
 
-    double plain = 0, recorded = 0, replayed = 0, tapeBytes = 0;
+    Times plain, recorded, replayed;
+    double tapeBytes = 0;
     for (auto _ : state) {
         Tape::Stop();
         plain += RunOnce(profile.path(), true);
@@ -126,9 +149,11 @@ void BM_RecordAndReplay(benchmark::State& state) {
         }
         Tape::Stop();
     }
-    if (plain > 0) {
-        state.counters["record_to_plain"] = recorded / plain;
-        state.counters["replay_to_plain"] = replayed / plain;
+    if (plain.cpu > 0 && plain.wall > 0) {
+        state.counters["record_to_plain"] = recorded.cpu / plain.cpu;
+        state.counters["replay_to_plain"] = replayed.cpu / plain.cpu;
+        state.counters["record_to_plain_wall"] = recorded.wall / plain.wall;
+        state.counters["replay_to_plain_wall"] = replayed.wall / plain.wall;
     }
     state.counters["frames"] = kFrames;
     state.counters["tape_kb"] = tapeBytes / 1024.0;

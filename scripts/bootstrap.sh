@@ -32,8 +32,8 @@ PACKAGES=(
     librsvg2-bin sox fonts-dejavu-core python3
     # the live-ops console's browser tests: node and npm (playwright-core), Debian's chromium
     nodejs chromium
-    # static checks (scripts/run-tidy)
-    clang-tidy
+    # static checks (scripts/run-tidy) and the layout of the code (scripts/format)
+    clang-tidy clang-format
 )
 # A node from elsewhere may bring its own npm, which Debian's package would clash with.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

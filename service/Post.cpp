@@ -1,10 +1,12 @@
 #include "Post.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 
 #include "PacificTime.h"
-#include "server/HttpServer.h"
+#include "engine/Utf8.h"
 
 namespace service {
 
@@ -12,6 +14,13 @@ namespace {
 
 constexpr std::size_t kMaxItems = 100;
 constexpr std::size_t kMaxVal = 64;
+
+// The game drops an item it can't place, so the operator is told instead: the cannons of its
+// cannon table, and its names of the four upgrades.
+constexpr unsigned long long kFirstCannon = 1;
+constexpr unsigned long long kLastCannon = 12;
+constexpr std::array<std::string_view, 4> kUpgradeNames{"fire_speed", "fire_power", "coins",
+                                                        "offline_earnings"};
 
 std::optional<PostItemType> TypeFrom(const nlohmann::json& j) {
     if (j.is_number_integer()) {
@@ -28,10 +37,15 @@ std::optional<PostItemType> TypeFrom(const nlohmann::json& j) {
     return std::nullopt;
 }
 
-bool IsDecimal(const std::string& s) {
+bool IsCannon(const std::string& s) {
     unsigned long long v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && v >= kFirstCannon &&
+           v <= kLastCannon;
+}
+
+bool IsUpgrade(const std::string& s) {
+    return std::find(kUpgradeNames.begin(), kUpgradeNames.end(), s) != kUpgradeNames.end();
 }
 
 bool Fail(std::string* error, std::string why) {
@@ -39,7 +53,8 @@ bool Fail(std::string* error, std::string why) {
     return false;
 }
 
-bool ParseItem(const nlohmann::json& j, std::size_t index, PostItem& item, std::string* error) {
+bool ParseItem(const nlohmann::json& j, std::size_t index, PostItem& item, ItemValues values,
+               std::string* error) {
     std::string at = "items[" + std::to_string(index) + "]";
     if (!j.is_object()) return Fail(error, at + " must be an object");
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -71,16 +86,23 @@ bool ParseItem(const nlohmann::json& j, std::size_t index, PostItem& item, std::
     }
     if (countable && item.amount == 0)
         return Fail(error, at + ".amount must be at least 1 for coin and extralife");
-    if (item.type == PostItemType::cannon && !IsDecimal(item.val))
-        return Fail(error, at + ".val must be the cannon's index, a decimal number");
-    if (item.type == PostItemType::upgrade && item.val.empty())
-        return Fail(error, at + ".val must name the upgrade");
+    if (values == ItemValues::AsStored) return true;
+    if (item.type == PostItemType::cannon && !IsCannon(item.val))
+        return Fail(error, at + ".val must be the cannon's index, " + std::to_string(kFirstCannon) +
+                               " to " + std::to_string(kLastCannon));
+    if (item.type == PostItemType::upgrade && !IsUpgrade(item.val)) {
+        std::string names;
+        for (std::string_view name : kUpgradeNames)
+            names += (names.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+        return Fail(error, at + ".val must name the upgrade: one of " + names);
+    }
     return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<PostItem>> ParseItems(std::string_view json, std::string* error) {
+std::optional<std::vector<PostItem>> ParseItems(std::string_view json, std::string* error,
+                                                ItemValues values) {
     nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
     if (j.is_discarded()) {
         Fail(error, "items: not valid JSON");
@@ -92,7 +114,7 @@ std::optional<std::vector<PostItem>> ParseItems(std::string_view json, std::stri
     }
     std::vector<PostItem> items(j.size());
     for (std::size_t i = 0; i < j.size(); ++i)
-        if (!ParseItem(j[i], i, items[i], error)) return std::nullopt;
+        if (!ParseItem(j[i], i, items[i], values, error)) return std::nullopt;
     return items;
 }
 
@@ -131,9 +153,10 @@ std::optional<std::string> CheckTexts(const Post& post) {
         if (f.text->find("error") != std::string::npos)
             return std::string("the ") + f.name + " contains \"error\", which the game takes " +
                    "for an error answer (and would then show no posts at all)";
-        if (!httpserver::IsUtf8(*f.text)) return std::string("the ") + f.name + " is not valid UTF-8";
+        if (!engine::IsValidUtf8(*f.text))
+            return std::string("the ") + f.name + " is not valid UTF-8";
     }
-    if (post.audience == Audience::User && !httpserver::IsUtf8(post.uid))
+    if (post.audience == Audience::User && !engine::IsValidUtf8(post.uid))
         return std::string("the user's uid is not valid UTF-8");
     if (post.title.empty()) return std::string("the title is empty");
     return std::nullopt;

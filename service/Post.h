@@ -35,9 +35,14 @@ struct Post {
     std::int64_t endAt = 0;
 };
 
+// How closely items are checked: a new post's must name a cannon and an upgrade the game has;
+// a stored one is read as it was accepted then (an older version may have taken other names).
+enum class ItemValues { Known, AsStored };
+
 // The operator's items: a non-empty JSON array of {"type", "val", "amount"}; "type" by number
 // or name. Unknown members are refused so that a misspelt one is not silently dropped.
-std::optional<std::vector<PostItem>> ParseItems(std::string_view json, std::string* error);
+std::optional<std::vector<PostItem>> ParseItems(std::string_view json, std::string* error,
+                                                ItemValues values = ItemValues::Known);
 nlohmann::ordered_json ItemsToJson(const std::vector<PostItem>& items);
 
 // The post as the game reads it; "type" is written as its number.

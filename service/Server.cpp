@@ -11,6 +11,7 @@
 #include "CountryTable.h"
 #include "InboxStore.h"
 #include "PacificTime.h"
+#include "engine/Utf8.h"
 #include "server/HttpServer.h"
 
 namespace service {
@@ -44,7 +45,7 @@ std::optional<Response> CheckFields(const Request& req, const std::vector<const 
         if (it == req.form.end())
             return Refuse(400, std::string("missing form field \"") + name + "\"");
         const std::string& v = it->second;
-        if (v.empty() || v.size() > kMaxFieldBytes || !PlainText(v) || !httpserver::IsUtf8(v))
+        if (v.empty() || v.size() > kMaxFieldBytes || !PlainText(v) || !engine::IsValidUtf8(v))
             return Refuse(400, std::string("form field \"") + name + "\" must be 1 to " +
                                    std::to_string(kMaxFieldBytes) +
                                    " bytes of UTF-8 without control characters");

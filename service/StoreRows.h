@@ -21,7 +21,7 @@ Post ReadPostRow(const Row& row) {
     p.message = row.Text(4);
     p.version = row.Text(5);
     std::string error;
-    auto items = ParseItems(row.Text(6), &error);
+    auto items = ParseItems(row.Text(6), &error, ItemValues::AsStored);
     if (!items) throw StoreError("post " + p.postId + " has unreadable items: " + error, false);
     p.items = std::move(*items);
     p.createdAt = row.Int(7);

@@ -3,6 +3,7 @@
 // command line or input.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -152,9 +153,23 @@ struct PostArgs {
     BackendSignal backend;  // set: a --user post also signals the player's running game
 };
 
+// Why the backend to tell can't be used, if it can't: found out before the post is stored.
+std::optional<std::string> BackendProblem(const BackendSignal& b) {
+    if (b.url.empty()) return std::nullopt;
+    if (b.url.rfind("http://", 0) != 0 && b.url.rfind("https://", 0) != 0)
+        return "--backend-url: expected an http:// or https:// URL, got '" + b.url + "'";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(b.adminKeyFile, ec))
+        return "--backend-admin-key-file: no such file '" + b.adminKeyFile + "'";
+    if (!std::ifstream(b.adminKeyFile))
+        return "--backend-admin-key-file: cannot read '" + b.adminKeyFile + "'";
+    return std::nullopt;
+}
+
 int AddPost(const PostArgs& a, bool hasUser) {
     if (a.request.all == hasUser) return Usage("post: give exactly one of --all and --user UID");
     if (auto problem = StorageProblem(a.storage)) return Usage("post: " + *problem);
+    if (auto problem = BackendProblem(a.backend)) return Usage("post: " + *problem);
     std::string why;
     auto built = BuildPost(a.request, &why);
     if (!built) return Usage("post: " + why);

@@ -1,6 +1,12 @@
 #include "backend/core/PostgresStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
 
 #include "backend/core/Crypto.h"
 #include "backend/core/TreePath.h"
@@ -11,6 +17,8 @@ namespace {
 
 // Writers of every server queue on this lock, as SQLite's writers do on its file.
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7219001)";
+// Where the change counter's moves are sent; the payload is the counter.
+constexpr const char* kChannel = "backend_changes";
 
 constexpr const char* kSchema = R"sql(
 SET client_min_messages TO WARNING;
@@ -37,32 +45,16 @@ SELECT pg_advisory_unlock(7219000);
 
 class PgTransaction final : public Store::Transaction {
 public:
-    explicit PgTransaction(PostgresStore& store) : m_store(store) {
-        m_store.Query("BEGIN");
-        try {
-            m_store.Query(kWriteLock);
-        } catch (const StoreError&) {
-            Rollback();
-            throw;
-        }
-    }
+    explicit PgTransaction(PostgresStore& store) : m_store(store) { m_store.BeginWriting(); }
     ~PgTransaction() override {
-        if (!m_done) Rollback();
+        if (!m_done) m_store.RollbackWriting();
     }
     void Commit() override {
-        m_store.Query("COMMIT");
+        m_store.CommitWriting();
         m_done = true;
     }
 
 private:
-    void Rollback() {
-        try {
-            m_store.Query("ROLLBACK");
-        } catch (const StoreError&) {
-            // A lost connection has rolled the transaction back already.
-        }
-        m_done = true;
-    }
     PostgresStore& m_store;
     bool m_done = false;
 };
@@ -75,7 +67,95 @@ std::string Past(const std::string& path) {
     return path + "0";
 }
 
+// LISTENs on a connection of its own; the notifications carry the counter.
+class ListeningFeed final : public ChangeFeed {
+public:
+    explicit ListeningFeed(std::string url) : m_url(std::move(url)) { Connect(); }
+    ~ListeningFeed() override { Drop(); }
+    ListeningFeed(const ListeningFeed&) = delete;
+    ListeningFeed& operator=(const ListeningFeed&) = delete;
+
+    std::optional<std::int64_t> Next(std::int64_t known, std::chrono::milliseconds wait) override {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + wait;
+        std::optional<std::int64_t> latest;
+        if (!m_conn) {
+            if (!Connect()) {
+                std::this_thread::sleep_for(std::min(wait, kRetry));
+                return std::nullopt;
+            }
+            // What changed while nobody listened shows in the counter.
+            if (m_counterAtConnect != known) return m_counterAtConnect;
+        }
+        for (;;) {
+            while (PGnotify* n = PQnotifies(m_conn)) {
+                const std::int64_t version = std::strtoll(n->extra, nullptr, 10);
+                PQfreemem(n);
+                if (version > known) latest = std::max(latest.value_or(version), version);
+            }
+            if (latest) return latest;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd ready{PQsocket(m_conn), POLLIN, 0};
+            const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
+            if (n < 0 && errno != EINTR) {
+                Drop();
+                return std::nullopt;
+            }
+            if (n > 0 && PQconsumeInput(m_conn) == 0) {
+                Drop();  // the server went away: connected again at the next call
+                return std::nullopt;
+            }
+        }
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kRetry{200};
+
+    bool Connect() {
+        m_conn = PQconnectdb(m_url.c_str());
+        bool ok = PQstatus(m_conn) == CONNECTION_OK;
+        if (ok) {
+            PGresult* listen = PQexec(m_conn, (std::string("LISTEN ") + kChannel).c_str());
+            ok = PQresultStatus(listen) == PGRES_COMMAND_OK;
+            PQclear(listen);
+        }
+        if (ok) {
+            // Read after LISTEN, so no change falls between the two.
+            PGresult* r = PQexec(m_conn, "SELECT version FROM backend_changes WHERE id = 1");
+            ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            if (ok) m_counterAtConnect = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+            PQclear(r);
+        }
+        if (!ok) Drop();
+        return ok;
+    }
+    void Drop() {
+        if (m_conn) PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+
+    std::string m_url;
+    PGconn* m_conn = nullptr;
+    std::int64_t m_counterAtConnect = 0;
+};
+
+PostgresStore::Rows RowsOf(PGresult* r) {
+    PostgresStore::Rows rows;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<std::string> row;
+        for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 }  // namespace
+
+std::unique_ptr<ChangeFeed> PostgresStore::Watch(const std::string& url) {
+    return std::make_unique<ListeningFeed>(url);
+}
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::string* error) {
     PGconn* c = PQconnectdb(url.c_str());
@@ -108,6 +188,11 @@ PostgresStore::~PostgresStore() {
 }
 
 PostgresStore::Rows PostgresStore::Query(const char* sql, const std::vector<std::string>& params) {
+    // Statements sent before it go in the same round trip.
+    if (m_sent > 0) {
+        Send(sql, params);
+        return Settle();
+    }
     // A connection the server dropped (a restart) is opened again once.
     if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
     std::vector<const char*> values;
@@ -120,22 +205,114 @@ PostgresStore::Rows PostgresStore::Query(const char* sql, const std::vector<std:
         PQclear(r);
         throw StoreError(message);
     }
-    Rows rows;
-    for (int i = 0; i < PQntuples(r); ++i) {
-        std::vector<std::string> row;
-        for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
-        rows.push_back(std::move(row));
-    }
+    Rows rows = RowsOf(r);
     PQclear(r);
     return rows;
+}
+
+void PostgresStore::BeginWriting() {
+    m_writing = true;
+    try {
+        Send("BEGIN", {});
+        Send(kWriteLock, {});
+    } catch (const StoreError&) {
+        RollbackWriting();
+        throw;
+    }
+}
+
+void PostgresStore::CommitWriting() {
+    Query("COMMIT");
+    m_writing = false;
+}
+
+void PostgresStore::RollbackWriting() {
+    m_writing = false;
+    try {
+        if (m_sent > 0) Settle();
+    } catch (const StoreError&) {
+        // The failure that brought us here; the transaction ends below either way.
+    }
+    try {
+        Query("ROLLBACK");
+    } catch (const StoreError&) {
+        // A lost connection has rolled the transaction back already.
+    }
+}
+
+void PostgresStore::Send(const char* sql, const std::vector<std::string>& params) {
+    if (m_sent == 0) {
+        if (PQstatus(m_conn) != CONNECTION_OK) PQreset(m_conn);
+        if (PQenterPipelineMode(m_conn) != 1)
+            throw StoreError(std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn));
+    }
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    if (PQsendQueryParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                          nullptr, nullptr, 0) != 1) {
+        const std::string message = std::string("[Backend] PostgreSQL: ") + PQerrorMessage(m_conn);
+        try {
+            if (m_sent > 0) Settle();
+        } catch (const StoreError&) {
+        }
+        PQexitPipelineMode(m_conn);
+        throw StoreError(message);
+    }
+    ++m_sent;
+}
+
+void PostgresStore::Defer(const char* sql, const std::vector<std::string>& params) {
+    if (m_writing)
+        Send(sql, params);
+    else
+        Query(sql, params);
+}
+
+PostgresStore::Rows PostgresStore::Settle() {
+    std::string failure;
+    Rows last;
+    const int sent = m_sent;
+    m_sent = 0;
+    if (PQpipelineSync(m_conn) != 1) failure = PQerrorMessage(m_conn);
+    for (int i = 0; i < sent; ++i) {
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) {
+                if (failure.empty()) failure = PQresultErrorMessage(r);
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                if (failure.empty()) failure = "a statement before it failed";
+            } else if (i == sent - 1 && status == PGRES_TUPLES_OK) {
+                last = RowsOf(r);
+            }
+            PQclear(r);
+        }
+    }
+    // Everything up to the sync point is read (also after a failure), so the connection is
+    // ready for the next statement.
+    for (int guard = 0; guard < 4 * sent + 4; ++guard) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            if (PQstatus(m_conn) != CONNECTION_OK) break;
+            continue;
+        }
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced) break;
+    }
+    if (PQexitPipelineMode(m_conn) != 1 && failure.empty()) failure = PQerrorMessage(m_conn);
+    if (!failure.empty()) throw StoreError("[Backend] PostgreSQL: " + failure);
+    return last;
 }
 
 std::unique_ptr<Store::Transaction> PostgresStore::Begin() {
     return std::make_unique<PgTransaction>(*this);
 }
 
-void PostgresStore::Bump() {
-    Query("UPDATE backend_changes SET version = version + 1 WHERE id = 1");
+void PostgresStore::NoteChanges(std::int64_t count) {
+    Defer(
+        "WITH moved AS (UPDATE backend_changes SET version = version + $1 WHERE id = 1"
+        " RETURNING version) SELECT pg_notify($2, version::text) FROM moved",
+        {std::to_string(count), kChannel});
 }
 
 nlohmann::json PostgresStore::ReadTree(const std::string& path) {
@@ -159,24 +336,41 @@ bool PostgresStore::TreeExists(const std::string& path) {
 }
 
 void PostgresStore::SetLeaves(const std::string& path, const nlohmann::json& value) {
-    for (const std::string& ancestor : Ancestors(path))
-        Query("DELETE FROM backend_tree WHERE path = $1", {ancestor});
-    if (path.empty())
-        Query("DELETE FROM backend_tree");
-    else
-        Query("DELETE FROM backend_tree WHERE path = $1 OR (path >= $2 AND path < $3)",
-              {path, Below(path), Past(path)});
+    // One statement: the leaves at path, below it and at its ancestors go, except those the new
+    // value sets again, which are replaced in place (the two sets never meet, so the statement's
+    // parts don't touch one row twice). Written so each part is an index look-up.
     LeafMap leaves;
     Flatten(path, value, &leaves);
-    for (const auto& [leaf, text] : leaves)
-        Query("INSERT INTO backend_tree(path, v) VALUES($1, $2)", {leaf, text});
+    nlohmann::json set = nlohmann::json::object();
+    for (const auto& [leaf, text] : leaves) set[leaf] = text;
+    constexpr const char* kUpsert =
+        " AND path <> ALL(ARRAY(SELECT key FROM json_each_text($1::json))))"
+        " INSERT INTO backend_tree(path, v) SELECT key, value FROM json_each_text($1::json)"
+        " ON CONFLICT (path) DO UPDATE SET v = excluded.v";
+    if (path.empty()) {
+        static const std::string kRoot = std::string("WITH gone AS (DELETE FROM backend_tree WHERE true") + kUpsert;
+        Defer(kRoot.c_str(), {set.dump()});
+        return;
+    }
+    nlohmann::json exact = Ancestors(path);
+    exact.push_back(path);
+    static const std::string kRegion =
+        std::string(
+            "WITH gone AS (DELETE FROM backend_tree WHERE (path = ANY(ARRAY(SELECT"
+            " json_array_elements_text($2::json))) OR (path >= $3 AND path < $4))") +
+        kUpsert;
+    Defer(kRegion.c_str(), {set.dump(), exact.dump(), Below(path), Past(path)});
 }
 
 void PostgresStore::ApplyWrites(const TreeWrites& writes) {
     PgTransaction t(*this);
-    for (const auto& [path, value] : writes) SetLeaves(path, value);
-    Bump();
+    SetTree(writes);
+    NoteChanges(1);
     t.Commit();
+}
+
+void PostgresStore::SetTree(const TreeWrites& writes) {
+    for (const auto& [path, value] : writes) SetLeaves(path, value);
 }
 
 std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) {
@@ -193,13 +387,13 @@ std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& uid) 
 
 std::string PostgresStore::CreateAccount(const std::string& email) {
     std::string uid = RandomId(21);
-    Query("INSERT INTO backend_accounts(uid, email, created_at) VALUES($1, $2, $3)",
+    Defer("INSERT INTO backend_accounts(uid, email, created_at) VALUES($1, $2, $3)",
           {uid, email, std::to_string(UnixNow())});
     return uid;
 }
 
 void PostgresStore::SetEmail(const std::string& uid, const std::string& email) {
-    Query("UPDATE backend_accounts SET email = $2 WHERE uid = $1", {uid, email});
+    Defer("UPDATE backend_accounts SET email = $2 WHERE uid = $1", {uid, email});
 }
 
 std::optional<std::string> PostgresStore::UidForIdentity(const std::string& provider,
@@ -221,7 +415,7 @@ bool PostgresStore::HasProvider(const std::string& uid, const std::string& provi
 
 void PostgresStore::AddIdentity(const std::string& provider, const std::string& subject,
                                 const std::string& uid) {
-    Query("INSERT INTO backend_identities(provider, subject, uid) VALUES($1, $2, $3)",
+    Defer("INSERT INTO backend_identities(provider, subject, uid) VALUES($1, $2, $3)",
           {provider, subject, uid});
 }
 
@@ -233,7 +427,7 @@ std::optional<Store::Password> PostgresStore::FindPassword(const std::string& em
 
 void PostgresStore::AddPassword(const std::string& email, const std::string& uid,
                                 const std::string& hash) {
-    Query("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
+    Defer("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
 }
 
 void PostgresStore::RegisterPushToken(const std::string& uid, const std::string& token) {
@@ -253,8 +447,8 @@ std::vector<std::string> PostgresStore::PushTokensOf(const std::string& uid) {
 
 void PostgresStore::AddMessage(const std::string& token, const std::string& body) {
     PgTransaction t(*this);
-    Query("INSERT INTO backend_messages(token, body) VALUES($1, $2)", {token, body});
-    Bump();
+    Defer("INSERT INTO backend_messages(token, body) VALUES($1, $2)", {token, body});
+    NoteChanges(1);
     t.Commit();
 }
 
@@ -270,12 +464,12 @@ std::vector<std::string> PostgresStore::TakeMessages(const std::string& token) {
 }
 
 void PostgresStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
-    PgTransaction t(*this);
-    const std::string now = std::to_string(UnixNow());
-    for (const std::string& line : lines)
-        Query("INSERT INTO backend_analytics(received_at, uid, line) VALUES($1, $2, $3)",
-              {now, uid, line});
-    t.Commit();
+    if (lines.empty()) return;
+    // One statement for the batch; rows are numbered in the order the lines came.
+    Defer(
+        "INSERT INTO backend_analytics(received_at, uid, line) SELECT $1::bigint, $2, line"
+        " FROM json_array_elements_text($3::json) WITH ORDINALITY AS sent(line, n) ORDER BY n",
+        {std::to_string(UnixNow()), uid, nlohmann::json(lines).dump()});
 }
 
 nlohmann::json PostgresStore::AnalyticsLines(std::int64_t limit) {

@@ -2,7 +2,8 @@
 // The PostgreSQL store, for several servers over one database. Every writing transaction takes
 // one advisory lock, so writers queue as they do on SQLite; a committed change is on the
 // server's disk before it returns (synchronous_commit as configured, on by default). The change
-// counter is a row bumped by every tree or message change, which every server polls.
+// counter is a row moved by every tree or message change; each move is also sent to listening
+// servers with NOTIFY, delivered when it commits.
 #include <memory>
 #include <string>
 
@@ -22,12 +23,17 @@ public:
     static std::unique_ptr<PostgresStore> Open(const std::string& url, std::string* error);
     // The address without a password, for messages.
     static std::string Describe(const std::string& url);
+    // A feed of the changes every server commits (LISTEN on a connection of its own, opened again
+    // when it is lost).
+    static std::unique_ptr<ChangeFeed> Watch(const std::string& url);
     ~PostgresStore() override;
 
     std::unique_ptr<Transaction> Begin() override;
     nlohmann::json ReadTree(const std::string& path) override;
     bool TreeExists(const std::string& path) override;
     void ApplyWrites(const TreeWrites& writes) override;
+    void SetTree(const TreeWrites& writes) override;
+    void NoteChanges(std::int64_t count) override;
     std::optional<AccountRecord> FindAccount(const std::string& uid) override;
     std::string CreateAccount(const std::string& email) override;
     void SetEmail(const std::string& uid, const std::string& email) override;
@@ -53,13 +59,27 @@ public:
     // (a NULL column is empty). Throws StoreError.
     using Rows = std::vector<std::vector<std::string>>;
     Rows Query(const char* sql, const std::vector<std::string>& params = {});
+    // A write transaction under the writers' lock. Its statements whose answers nobody waits
+    // for are pipelined: they travel with the next statement that is waited for (the commit at
+    // the latest), so a transaction of many writes costs one round trip.
+    void BeginWriting();
+    void CommitWriting();
+    void RollbackWriting();
 
 private:
     explicit PostgresStore(pg_conn* connection) : m_conn(connection) {}
-    void Bump();  // inside a transaction: the change counter moves
     void SetLeaves(const std::string& path, const nlohmann::json& value);
+    // Inside a write transaction: sent at once, its answer read with the next Query's; else
+    // run at once like Query.
+    void Defer(const char* sql, const std::vector<std::string>& params);
+    void Send(const char* sql, const std::vector<std::string>& params);
+    // Syncs the pipeline and reads every answer: the last statement's rows; throws the first
+    // failure.
+    Rows Settle();
 
     pg_conn* m_conn;
+    bool m_writing = false;
+    int m_sent = 0;  // statements sent whose answers are not read yet
 };
 
 }  // namespace hosted

@@ -1,5 +1,7 @@
 #include "backend/core/ServerStore.h"
 
+#include <thread>
+
 #include "backend/core/Crypto.h"
 
 namespace hosted {
@@ -41,8 +43,8 @@ ServerStore::ServerStore(const std::string& dir) : m_db(dir + "/" + kFileName), 
         "INSERT OR IGNORE INTO changes VALUES(1, 0);");
 }
 
-void ServerStore::Bump() {
-    m_db.Exec("UPDATE changes SET version = version + 1 WHERE id = 1");
+void ServerStore::NoteChanges(std::int64_t count) {
+    m_db.Prepare("UPDATE changes SET version = version + ?1 WHERE id = 1").Bind(1, count).Run();
 }
 
 std::unique_ptr<Store::Transaction> ServerStore::Begin() {
@@ -51,9 +53,13 @@ std::unique_ptr<Store::Transaction> ServerStore::Begin() {
 
 void ServerStore::ApplyWrites(const TreeWrites& writes) {
     SqliteTransaction t(m_db);
-    for (const auto& [path, value] : writes) m_tree.Set(path, value);
-    Bump();
+    SetTree(writes);
+    NoteChanges(1);
     t.Commit();
+}
+
+void ServerStore::SetTree(const TreeWrites& writes) {
+    for (const auto& [path, value] : writes) m_tree.Set(path, value);
 }
 
 std::int64_t ServerStore::ChangeVersion() {
@@ -131,14 +137,9 @@ void ServerStore::AddPassword(const std::string& email, const std::string& uid,
 }
 
 void ServerStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
-    SqliteTransaction t(m_db);
-    for (const std::string& line : lines)
-        m_db.Prepare("INSERT INTO analytics(received_at, uid, line) VALUES(?1, ?2, ?3)")
-            .Bind(1, UnixNow())
-            .Bind(2, uid)
-            .Bind(3, line)
-            .Run();
-    t.Commit();
+    auto insert = m_db.Prepare("INSERT INTO analytics(received_at, uid, line) VALUES(?1, ?2, ?3)");
+    const std::int64_t now = UnixNow();
+    for (const std::string& line : lines) insert.Reset().Bind(1, now).Bind(2, uid).Bind(3, line).Run();
 }
 
 nlohmann::json ServerStore::AnalyticsLines(std::int64_t limit) {
@@ -152,6 +153,37 @@ nlohmann::json ServerStore::AnalyticsLines(std::int64_t limit) {
                          {"receivedAt", s.Int(1)},
                          {"event", nlohmann::json::parse(s.Text(2), nullptr, false)}});
     return lines;
+}
+
+namespace {
+class PollingFeed final : public ChangeFeed {
+public:
+    explicit PollingFeed(const std::string& dir) : m_dir(dir) {}
+    std::optional<std::int64_t> Next(std::int64_t known, std::chrono::milliseconds wait) override {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            try {
+                if (!m_store) m_store = std::make_unique<ServerStore>(m_dir);
+                const std::int64_t now = m_store->ChangeVersion();
+                if (now != known) return now;
+            } catch (const StoreError&) {
+                m_store.reset();  // opened again at the next look
+            }
+            if (std::chrono::steady_clock::now() + kInterval > until) return std::nullopt;
+            std::this_thread::sleep_for(kInterval);
+        }
+    }
+
+private:
+    // A change made through another server shows within this time.
+    static constexpr std::chrono::milliseconds kInterval{20};
+    std::string m_dir;
+    std::unique_ptr<ServerStore> m_store;
+};
+}  // namespace
+
+std::unique_ptr<ChangeFeed> ServerStore::Watch(const std::string& dir) {
+    return std::make_unique<PollingFeed>(dir);
 }
 
 bool ServerStore::IsIntact() {
@@ -181,7 +213,7 @@ void ServerStore::AddMessage(const std::string& token, const std::string& body) 
         .Bind(1, token)
         .Bind(2, body)
         .Run();
-    Bump();
+    NoteChanges(1);
     t.Commit();
 }
 

@@ -19,6 +19,10 @@ public:
     // Throws SqliteError when the database can't be opened.
     explicit ServerStore(const std::string& dir);
 
+    // A feed of the changes to the store in dir, on a connection of its own: SQLite tells no
+    // other connection of a commit, so the feed looks at the change counter every few ms.
+    static std::unique_ptr<ChangeFeed> Watch(const std::string& dir);
+
     // SQLite's quick check: false when the file is damaged.
     bool IsIntact();
 
@@ -26,6 +30,8 @@ public:
     nlohmann::json ReadTree(const std::string& path) override { return m_tree.Read(path); }
     bool TreeExists(const std::string& path) override { return m_tree.Exists(path); }
     void ApplyWrites(const TreeWrites& writes) override;
+    void SetTree(const TreeWrites& writes) override;
+    void NoteChanges(std::int64_t count) override;
     std::optional<AccountRecord> FindAccount(const std::string& uid) override;
     std::string CreateAccount(const std::string& email) override;
     void SetEmail(const std::string& uid, const std::string& email) override;
@@ -48,7 +54,6 @@ public:
     std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) override;
 
 private:
-    void Bump();  // inside a transaction: the change counter moves
 
     Connection m_db;
     TreeStore m_tree;

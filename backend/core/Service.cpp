@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "backend/core/ConsoleQueries.h"
@@ -198,7 +199,11 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
                               : dir + "/" + ServerStore::kFileName;
     try {
         // The first connection checks (and with SQLite repairs) the store for the others.
-        for (int i = 0; i < std::max(1, options.connections); ++i) {
+        // A pool of several connections gets two more of their own: one for the calls made
+        // inside this process (the console's roll-up), one for the grouped commits, so neither
+        // waits for a connection a request holds.
+        const int pool = std::max(1, options.connections);
+        for (int i = 0; i < (pool > 1 ? pool + 2 : 1); ++i) {
             std::unique_ptr<Store> store;
             if (postgres)
                 store = PostgresStore::Open(options.database, &reason);
@@ -207,7 +212,12 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
             else
                 store = std::make_unique<ServerStore>(dir);
             if (!store) return nullptr;
-            s->m_free.push_back(store.get());
+            if (i < pool)
+                s->m_free.push_back(store.get());
+            else if (i == pool)
+                s->m_inProcess = store.get();
+            else
+                s->m_committing = store.get();
             s->m_stores.push_back(std::move(store));
         }
         SeedConfig(*s->m_stores.front(), options.configSeedPath, &notice);
@@ -229,9 +239,37 @@ std::int64_t Service::ChangeVersion() {
     return version;
 }
 
+std::unique_ptr<ChangeFeed> Service::WatchChanges() const {
+    if (IsPostgresUrl(m_options.database)) return PostgresStore::Watch(m_options.database);
+    return ServerStore::Watch(m_options.dataDir);
+}
+
 Reply Service::Handle(const std::string& op, const std::string& bearer,
                       const nlohmann::json& body) {
+    return Respond(op, bearer, body, false);
+}
+
+Reply Service::Respond(const std::string& op, const std::string& bearer,
+                       const nlohmann::json& body, bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
+    if (IsGrouped(op)) {
+        // With one connection (a service inside the game) the write commits alone, on the
+        // caller's thread; a server's committing thread groups it with the others.
+        if (!m_committing) {
+            std::vector<std::unique_ptr<GroupedWrite>> alone;
+            alone.push_back(std::make_unique<GroupedWrite>());
+            if (auto refused = Prepare(op, bearer, body, *alone.front())) return *refused;
+            CommitGroup(alone);
+            return Answer(*alone.front());
+        }
+        std::promise<Reply> committed;
+        auto answer = committed.get_future();
+        if (auto refused = Queue(op, bearer, body, [&committed](const Reply& r) {
+                committed.set_value(r);
+            }))
+            return *refused;
+        return answer.get();
+    }
     const std::string provider = Text(body, "provider");
     if (op == "auth/signIn" && provider == kPasswordProvider) return SignInWithPassword(body);
     // The deliberately slow password hash is made before the lock, so it holds up no one else.
@@ -245,10 +283,20 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     const bool reads = op == "db/get" || op == "auth/account" || op == "auth/refresh" ||
                        op == "admin/get" || op == "admin/analytics" || op == "admin/account" ||
                        op == "admin/analyticsAfter";
-    return Run(!reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); });
+    return Run(
+        !reads, [&](Store& store) { return Dispatch(store, op, bearer, body, hash); },
+        inProcess ? Use::InProcess : Use::Pool);
 }
 
-Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work) {
+Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, Use use) {
+    // The connections of their own; each is used by one thread at a time.
+    Store* own = use == Use::InProcess ? m_inProcess : use == Use::Committer ? m_committing : nullptr;
+    if (own) {
+        std::unique_lock held(use == Use::InProcess ? m_inProcessMutex : m_committingMutex);
+        std::unique_lock writing(m_writeMutex, std::defer_lock);
+        if (writes) writing.lock();
+        return Attempt(*own, work);
+    }
     Store* store = nullptr;
     {
         std::unique_lock lock(m_poolMutex);
@@ -269,12 +317,144 @@ Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work) {
     } giveback{*this, store};
     std::unique_lock writing(m_writeMutex, std::defer_lock);
     if (writes) writing.lock();
+    return Attempt(*store, work);
+}
+
+Reply Service::Attempt(Store& store, const std::function<Reply(Store&)>& work) {
     try {
-        return work(*store);
+        return work(store);
     } catch (const StoreError& e) {
         return ErrorReply(500, wire::kStorage, e.what());
     } catch (const nlohmann::json::exception& e) {
         return ErrorReply(400, wire::kBadRequest, e.what());
+    }
+}
+
+bool Service::IsGrouped(const std::string& op) {
+    return op == "db/write" || op == "analytics/ingest" || op == "auth/anonymous";
+}
+
+void Service::HandleLater(const std::string& op, const std::string& bearer,
+                          const nlohmann::json& body, std::function<void(const Reply&)> done) {
+    if (!IsGrouped(op) || !body.is_object()) return done(Handle(op, bearer, body));
+    if (auto refused = Queue(op, bearer, body, done)) done(*refused);
+}
+
+std::optional<Reply> Service::Queue(const std::string& op, const std::string& bearer,
+                                    const nlohmann::json& body,
+                                    std::function<void(const Reply&)> done) {
+    auto write = std::make_unique<GroupedWrite>();
+    write->done = std::move(done);
+    if (auto refused = Prepare(op, bearer, body, *write)) return refused;
+    std::lock_guard lock(m_groupMutex);
+    if (!m_committer.joinable()) m_committer = std::thread([this] { CommitQueued(); });
+    m_group.push_back(std::move(write));
+    m_groupQueued.notify_one();
+    return std::nullopt;
+}
+
+Reply Service::Answer(const GroupedWrite& write) const {
+    return write.finish ? write.finish(*write.reply) : *write.reply;
+}
+
+std::optional<Reply> Service::Prepare(const std::string& op, const std::string& bearer,
+                                      const nlohmann::json& body, GroupedWrite& out) {
+    GroupedWrite* write = &out;
+    try {
+        if (op == "auth/anonymous") {
+            // A new account reads nothing first, so a crowd signing in shares commits too.
+            auto uid = std::make_shared<std::string>();
+            write->apply = [uid](Store& store) { *uid = store.CreateAccount(""); };
+            write->finish = [this, uid](const Reply& stored) {
+                return stored.ok() ? Session({*uid, "", {}}) : stored;
+            };
+        } else if (op == "db/write") {
+            Reply failure;
+            const auto uid = UidOf(bearer, &failure);
+            if (!uid) return failure;
+            TreeWrites writes;
+            if (auto refused = PlanWrite(*uid, body, false, &writes)) return *refused;
+            if (writes.empty()) return Reply{};
+            write->apply = [writes = std::move(writes)](Store& store) { store.SetTree(writes); };
+            write->changes = 1;
+        } else {
+            const auto events = body.find("events");
+            if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
+                return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
+            std::vector<std::string> lines;
+            for (const auto& e : *events) {
+                if (!e.is_object())
+                    return ErrorReply(400, wire::kBadRequest, "Every event is an object");
+                lines.push_back(e.dump());
+            }
+            // Events may come from a device that has no user yet.
+            Reply ignored;
+            std::string uid = bearer.empty() ? "" : UidOf(bearer, &ignored).value_or("");
+            write->apply = [uid = std::move(uid), lines = std::move(lines)](Store& store) {
+                store.AddAnalytics(uid, lines);
+            };
+        }
+    } catch (const nlohmann::json::exception& e) {
+        return ErrorReply(400, wire::kBadRequest, e.what());
+    }
+    return std::nullopt;
+}
+
+void Service::CommitQueued() {
+    std::unique_lock lock(m_groupMutex);
+    for (;;) {
+        m_groupQueued.wait(lock, [this] { return m_stopping || !m_group.empty(); });
+        if (m_group.empty()) return;  // stopping, with nothing left to commit
+        // Every write queued by now goes into this commit; the ones queued meanwhile, the next.
+        std::vector<std::unique_ptr<GroupedWrite>> group;
+        group.swap(m_group);
+        lock.unlock();
+        CommitGroup(group);
+        for (const auto& w : group) w->done(Answer(*w));
+        lock.lock();
+    }
+}
+
+Service::~Service() {
+    {
+        std::lock_guard lock(m_groupMutex);
+        m_stopping = true;
+    }
+    m_groupQueued.notify_all();
+    if (m_committer.joinable()) m_committer.join();
+}
+
+void Service::CommitGroup(const std::vector<std::unique_ptr<GroupedWrite>>& group) {
+    auto commit = [this](const std::vector<GroupedWrite*>& writes) {
+        return Run(
+            true,
+            [&writes](Store& store) {
+                const auto t = store.Begin();
+                std::int64_t changes = 0;
+                for (GroupedWrite* w : writes) {
+                    w->apply(store);
+                    changes += w->changes;
+                }
+                if (changes > 0) store.NoteChanges(changes);
+                t->Commit();
+                return Reply{};
+            },
+            Use::Committer);
+    };
+    std::vector<GroupedWrite*> all;
+    for (const auto& w : group) all.push_back(w.get());
+    try {
+        const Reply together = commit(all);
+        if (together.ok() || all.size() == 1) {
+            for (GroupedWrite* w : all) w->reply = together;
+            return;
+        }
+        // One of them failed the whole group: each alone, so only that one fails.
+        for (GroupedWrite* w : all) w->reply = commit({w});
+    } catch (const std::exception& e) {
+        // Nothing of a group is left unanswered, whatever failed.
+        for (GroupedWrite* w : all)
+            if (!w->reply) w->reply = ErrorReply(500, wire::kStorage, e.what());
     }
 }
 
@@ -302,12 +482,11 @@ Reply Service::SignInWithPassword(const nlohmann::json& body) {
 }
 
 Reply Service::HandleTrusted(const std::string& op, const nlohmann::json& body) {
-    return Handle(op, m_adminKey, body);
+    return Respond(op, m_adminKey, body, true);
 }
 
 Reply Service::Dispatch(Store& store, const std::string& op, const std::string& bearer,
                         const nlohmann::json& body, const Hash& hash) {
-    if (op == "auth/anonymous") return AuthAnonymous(store);
     if (op == "auth/signUp") return AuthSignUp(store, body, hash);
     if (op == "auth/signIn") return AuthSignIn(store, body);
     if (op == "auth/refresh") return AuthRefresh(store, body);
@@ -327,14 +506,8 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     }
-    if (op == "analytics/ingest") {
-        // Events may come from a device that has no user yet.
-        Reply ignored;
-        const auto uid = bearer.empty() ? std::optional<std::string>("") : UidOf(bearer, &ignored);
-        return AnalyticsIngest(store, uid.value_or(""), body);
-    }
     const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
-                       op == "db/write" || op == "push/register";
+                       op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
     const auto uid = UidOf(bearer, &failure);
@@ -342,13 +515,10 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
     if (op == "auth/link") return AuthLink(store, *uid, body, hash);
     if (op == "auth/account") return AuthAccount(store, *uid);
     if (op == "db/get") return DbGet(store, *uid, body, false);
-    if (op == "push/register") {
-        const std::string token = Text(body, "token");
-        if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
-        store.RegisterPushToken(*uid, token);
-        return Reply{};
-    }
-    return DbWrite(store, *uid, body, false);
+    const std::string token = Text(body, "token");
+    if (token.empty()) return ErrorReply(400, wire::kBadRequest, "No registration token");
+    store.RegisterPushToken(*uid, token);
+    return Reply{};
 }
 
 bool Service::IsAdmin(const std::string& bearer) const {
@@ -396,13 +566,6 @@ Reply Service::Session(const AccountRecord& account) {
               {"refreshToken", SignPayload(m_serverKey, refresh.dump())},
               {"expiresIn", m_options.accessTokenSeconds}};
     return r;
-}
-
-Reply Service::AuthAnonymous(Store& store) {
-    const auto t = store.Begin();
-    const std::string uid = store.CreateAccount("");
-    t->Commit();
-    return Session(*store.FindAccount(uid));
 }
 
 Reply Service::AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash) {
@@ -531,30 +694,34 @@ Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json&
     return r;
 }
 
-Reply Service::DbWrite(Store& store, const std::string& uid, const nlohmann::json& body,
-                       bool admin) {
+std::optional<Reply> Service::PlanWrite(const std::string& uid, const nlohmann::json& body,
+                                        bool admin, TreeWrites* writes) const {
     Reply failure;
     const auto path = PathOf(body, &failure);
     if (!path) return failure;
     const auto value = body.find("value");
     if (value == body.end()) return ErrorReply(400, wire::kInvalidData, "No value");
     std::string reason;
-    std::vector<std::pair<std::string, nlohmann::json>> writes;
     if (body.value("update", false)) {
-        if (!ExpandUpdate(*path, *value, &writes, &reason))
+        if (!ExpandUpdate(*path, *value, writes, &reason))
             return ErrorReply(400, wire::kInvalidData, reason);
     } else {
         if (!IsValidValue(*path, *value, &reason))
             return ErrorReply(400, wire::kInvalidData, reason);
-        writes.emplace_back(*path, *value);
+        writes->emplace_back(*path, *value);
     }
     if (!admin)
-        for (const auto& [target, ignored] : writes)
+        for (const auto& [target, ignored] : *writes)
             if (!m_rules->CanWrite(uid, target))
                 return ErrorReply(403, wire::kPermissionDenied, "Permission denied");
-    if (!writes.empty()) {
-        store.ApplyWrites(writes);
-    }
+    return std::nullopt;
+}
+
+Reply Service::DbWrite(Store& store, const std::string& uid, const nlohmann::json& body,
+                       bool admin) {
+    TreeWrites writes;
+    if (auto refused = PlanWrite(uid, body, admin, &writes)) return *refused;
+    if (!writes.empty()) store.ApplyWrites(writes);
     return Reply{};
 }
 
@@ -582,19 +749,6 @@ Reply Service::PushSend(Store& store, const nlohmann::json& body) {
     Reply r;
     r.body = {{"devices", tokens.size()}};
     return r;
-}
-
-Reply Service::AnalyticsIngest(Store& store, const std::string& uid,
-                               const nlohmann::json& body) {
-    const auto events = body.find("events");
-    if (events == body.end() || !events->is_array() || events->size() > kMaxAnalyticsBatch)
-        return ErrorReply(400, wire::kBadRequest, "Expected a list of at most 500 events");
-    for (const auto& e : *events)
-        if (!e.is_object()) return ErrorReply(400, wire::kBadRequest, "Every event is an object");
-    std::vector<std::string> lines;
-    for (const auto& e : *events) lines.push_back(e.dump());
-    store.AddAnalytics(uid, lines);
-    return Reply{};
 }
 
 }  // namespace hosted

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/core/Crypto.h"
@@ -60,8 +61,19 @@ public:
     // be opened. A damaged store is reported with its path, moved aside, and a fresh one made.
     static std::unique_ptr<Service> Open(const ServiceOptions& options, std::string* error);
 
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
     // Safe to call from several threads; up to `connections` requests run at once.
     Reply Handle(const std::string& op, const std::string& bearer, const nlohmann::json& body);
+    // The same answer through `done`: at once from this thread, except for the writes that
+    // join a grouped commit (IsGrouped), whose answer comes from the committing thread once
+    // the commit is stored; the caller waits for it holding no thread.
+    void HandleLater(const std::string& op, const std::string& bearer, const nlohmann::json& body,
+                     std::function<void(const Reply&)> done);
+    // db/write, analytics/ingest and auth/anonymous: writes that need nothing read first.
+    static bool IsGrouped(const std::string& op);
 
     // An admin call from inside this process, which holds the store's files already.
     Reply HandleTrusted(const std::string& op, const nlohmann::json& body);
@@ -69,6 +81,8 @@ public:
     // Changes whenever the tree or the waiting messages change, through this service or through
     // another one on the same store.
     std::int64_t ChangeVersion();
+    // A feed of those changes on a connection of its own, for a thread that waits on it.
+    std::unique_ptr<ChangeFeed> WatchChanges() const;
 
     // server.db's path, or the PostgreSQL address without its password.
     const std::string& StorePath() const { return m_storePath; }
@@ -80,15 +94,42 @@ private:
     std::optional<IdTokenClaims> ProviderClaims(const nlohmann::json& body, Reply* refusal) const;
     Reply Dispatch(Store& store, const std::string& op, const std::string& bearer,
                    const nlohmann::json& body, const Hash& hash);
-    // Runs work on a free connection, writes under the write lock; a store or JSON failure
-    // becomes its error answer.
-    Reply Run(bool writes, const std::function<Reply(Store&)>& work);
+    // Runs work on a free connection (in-process calls on their own one), writes under the
+    // write lock; a store or JSON failure becomes its error answer.
+    // Which connection a piece of work uses: one from the pool, or one of their own.
+    enum class Use { Pool, InProcess, Committer };
+    Reply Run(bool writes, const std::function<Reply(Store&)>& work, Use use = Use::Pool);
+    static Reply Attempt(Store& store, const std::function<Reply(Store&)>& work);
+    Reply Respond(const std::string& op, const std::string& bearer, const nlohmann::json& body,
+                  bool inProcess);
+    // A write that needs nothing read from the store first: it joins the writes queued meanwhile
+    // in one transaction and one commit, and is answered once that commit is on disk.
+    struct GroupedWrite {
+        std::function<void(Store&)> apply;
+        std::int64_t changes = 0;  // how far it moves the change counter
+        std::function<Reply(const Reply& stored)> finish;  // the answer, when not the stored one
+        std::function<void(const Reply&)> done;
+        std::optional<Reply> reply;
+    };
+    // The grouped write a request asks for, or the refusal to answer at once.
+    std::optional<Reply> Prepare(const std::string& op, const std::string& bearer,
+                                 const nlohmann::json& body, GroupedWrite& write);
+    // Prepares and queues a grouped write (the answer goes to done), or the refusal.
+    std::optional<Reply> Queue(const std::string& op, const std::string& bearer,
+                               const nlohmann::json& body, std::function<void(const Reply&)> done);
+    // A committed grouped write's answer.
+    Reply Answer(const GroupedWrite& write) const;
+    // The committing thread: commits what is queued, group after group, until the service goes.
+    void CommitQueued();
+    void CommitGroup(const std::vector<std::unique_ptr<GroupedWrite>>& group);
+    // The (path, value) pairs a db/write body asks for, or the failure to answer.
+    std::optional<Reply> PlanWrite(const std::string& uid, const nlohmann::json& body, bool admin,
+                                   TreeWrites* writes) const;
     Reply SignInWithPassword(const nlohmann::json& body);
     Reply Session(const AccountRecord& account);
     std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
     bool IsAdmin(const std::string& bearer) const;
 
-    Reply AuthAnonymous(Store& store);
     Reply AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash);
     Reply AuthSignIn(Store& store, const nlohmann::json& body);
     Reply AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
@@ -99,15 +140,27 @@ private:
     Reply DbWrite(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);
     Reply PushTake(Store& store, const nlohmann::json& body);
     Reply PushSend(Store& store, const nlohmann::json& body);
-    Reply AnalyticsIngest(Store& store, const std::string& uid, const nlohmann::json& body);
 
     // Every connection, and those no request holds now.
     std::vector<std::unique_ptr<Store>> m_stores;
     std::vector<Store*> m_free;
+    // The connections of in-process calls and of the grouped commits, when the pool has
+    // several; null: they use the pool.
+    Store* m_inProcess = nullptr;
+    std::mutex m_inProcessMutex;
+    Store* m_committing = nullptr;
+    std::mutex m_committingMutex;
     std::mutex m_poolMutex;
     std::condition_variable m_poolFreed;
     // Writers queue here first, so they don't meet in the store's own (polling) lock.
     std::mutex m_writeMutex;
+    // Grouped writes waiting for the next commit, and the thread that commits them (started
+    // with the first one).
+    std::mutex m_groupMutex;
+    std::condition_variable m_groupQueued;
+    std::vector<std::unique_ptr<GroupedWrite>> m_group;
+    bool m_stopping = false;
+    std::thread m_committer;
     std::optional<Rules> m_rules;
     SecretKey m_serverKey{};
     SecretKey m_identityKey{};

@@ -1,13 +1,16 @@
 #pragma once
-// A thin RAII layer over SQLite for the backend's two databases. Every statement is prepared
-// with bound parameters; SQL text is always a constant of this library, never built from input.
-// Failures throw SqliteError; the public API catches it and answers a failed task instead.
+// A thin RAII layer over SQLite for the backend's two databases, the device's backend store and
+// game-service's inbox. Every statement is prepared with bound parameters; SQL text is always a
+// constant of its caller, never built from input. A connection keeps each statement it has
+// prepared for the next Prepare of the same text. Failures throw SqliteError; the public API
+// catches it and answers a failed task instead.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "backend/core/Store.h"
 
@@ -18,12 +21,21 @@ namespace hosted {
 
 class SqliteError : public StoreError {
 public:
-    using StoreError::StoreError;
+    explicit SqliteError(const std::string& what, int code = 0) : StoreError(what), m_code(code) {}
+    // SQLite's primary result code (SQLITE_BUSY, SQLITE_CORRUPT, …); 0 when it named none.
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
 };
+
+class Connection;
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql);
+    // The connection's prepared statement for this text when it has one not in use, else a new
+    // one; it goes back to the connection, reset, when this object goes.
+    Statement(Connection& connection, const char* sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -47,7 +59,9 @@ public:
     std::int64_t Int(int column) const;
 
 private:
+    Connection& m_connection;
     sqlite3* m_db;
+    std::string m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -55,17 +69,26 @@ class Connection {
 public:
     // Opens (creating) the file with WAL and synchronous=FULL, so a committed change survives a
     // crash or a power cut, and a busy time-out for the other processes that share the folder.
-    explicit Connection(const std::string& path);
+    // Its errors begin with `label` (the program's part that owns the database).
+    explicit Connection(const std::string& path, std::string label = "[Backend]");
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    Statement Prepare(const char* sql) { return Statement(m_db, sql); }
+    Statement Prepare(const char* sql) { return Statement(*this, sql); }
+    Statement Prepare(const std::string& sql) { return Statement(*this, sql.c_str()); }
     void Exec(const char* sql);
     std::int64_t LastInsertRowId() const;
+    // Rows the last INSERT, UPDATE or DELETE changed.
+    int Changes() const;
 
 private:
+    friend class Statement;
+    [[noreturn]] void Fail(const std::string& what) const;
+    std::string m_label;
     sqlite3* m_db = nullptr;
+    // Prepared statements not in use, by their SQL text.
+    std::unordered_multimap<std::string, sqlite3_stmt*> m_idle;
 };
 
 // BEGIN IMMEDIATE … COMMIT; rolls back when left without Commit (an exception on the way).

@@ -3,6 +3,7 @@
 // messages waiting for their device and the analytics received. Two kinds: SQLite in the
 // server's folder (ServerStore.h), the embedded default, and PostgreSQL (PostgresStore.h), for
 // several servers over one database.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -46,6 +47,11 @@ public:
     virtual bool TreeExists(const std::string& path) = 0;
     // Replaces each (path, value) of the tree in one transaction of its own.
     virtual void ApplyWrites(const TreeWrites& writes) = 0;
+    // The same inside the caller's Begin() transaction, without moving the change counter.
+    virtual void SetTree(const TreeWrites& writes) = 0;
+    // Inside a Begin() transaction: the change counter moves by `count` (once per write the
+    // transaction holds), and the other servers hear of it once it commits.
+    virtual void NoteChanges(std::int64_t count) = 0;
 
     // Accounts and sign-in methods. The writing calls run inside a Begin() transaction.
     virtual std::optional<AccountRecord> FindAccount(const std::string& uid) = 0;
@@ -77,7 +83,7 @@ public:
     virtual std::vector<std::string> TakeMessages(const std::string& token) = 0;
 
     // Analytics lines as the devices sent them, with the user that sent them (may be empty);
-    // one call is one transaction.
+    // inside a Begin() transaction, so rows are numbered in the order they commit.
     virtual void AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) = 0;
     // The newest `limit` lines, oldest first, as {"uid", "receivedAt", "event"} objects.
     virtual nlohmann::json AnalyticsLines(std::int64_t limit) = 0;
@@ -97,6 +103,17 @@ public:
     };
     // At most `limit` lines stored after the one numbered `afterId`, in the order stored.
     virtual std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) = 0;
+};
+
+// Tells one listener of the changes every server on the store commits, on a connection of its
+// own: PostgreSQL's LISTEN/NOTIFY, or SQLite's change counter looked at every few milliseconds.
+class ChangeFeed {
+public:
+    virtual ~ChangeFeed() = default;
+    // The change counter once it differs from `known`; nullopt when it did not move within
+    // `wait` (or the store could not be reached meanwhile).
+    virtual std::optional<std::int64_t> Next(std::int64_t known,
+                                             std::chrono::milliseconds wait) = 0;
 };
 
 }  // namespace hosted

@@ -1,7 +1,6 @@
 #include "analytics/Kel_FirebaseAnalyticsManager.h"
 
 #include <array>
-#include <ctime>
 
 #include "data/GameInfo.h"
 #include "framework/MnDebug.h"
@@ -88,12 +87,7 @@ void Manager::SetLevelScoreSource(std::function<std::int64_t()> source) {
 }
 
 std::string Manager::FormatDateTime(DateTime time) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %I:%M:%S", &local);
-    return text;
+    return DateTimeText::FormatTwelveHour(time);
 }
 
 Manager::Parameters Manager::CreateDataParameterList() {

@@ -1,10 +1,12 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,11 +19,12 @@
 #include <system_error>
 
 #include "app/DataFolderLock.h"
-#include "flow/DesktopGame.h"
 #include "app/Display.h"
 #include "app/EventPump.h"
 #include "app/replay/ReplayRun.h"
 #include "autoplay/Agent.h"
+#include "battle/BattleLayers.h"
+#include "data/Settings.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -29,18 +32,17 @@
 #include "engine/RunSettings.h"
 #include "engine/ScriptInput.h"
 #include "engine/Trace.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/desktop/DesktopControls.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/desktop/PictureFit.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/net/HttpClient.h"
-#include "sdk/backend/Backend.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenshotSchedule.h"
-#include "data/Settings.h"
+#include "flow/DesktopGame.h"
 #include "flow/StartupScene.h"
-#include "battle/BattleLayers.h"
+#include "sdk/backend/Backend.h"
 
 namespace app {
 
@@ -112,21 +114,71 @@ private:
     bool m_started = false;
 };
 
-}  // namespace
-
-int RunApp(const AppOptions& given) {
-    ReplayRun replay;  // records this run, or plays a recorded one with its options
-    if (auto stop = replay.Prepare(given)) return *stop;
-    const AppOptions& options = replay.Options();
-    if (options.log) engine::Log::SetEnabled(true);
-
-    // Bad input is refused before anything starts.
-    std::string error;
+// What a run reads before it starts, checked before anything is written.
+struct RunInputs {
     std::optional<engine::ScriptInput> script;
-    if (!options.scriptPath.empty()) {
-        script = engine::ScriptInput::Load(options.scriptPath, &error);
-        if (!script) return Fail(2, error);
+    engine::ScreenshotSchedule shots;
+    std::string assetsDir;
+};
+
+// The folder a file goes into exists (none named: the working folder).
+bool FolderExists(const std::string& file, std::string* folder) {
+    *folder = std::filesystem::path(file).parent_path().string();
+    std::error_code ec;
+    return folder->empty() || std::filesystem::is_directory(*folder, ec);
+}
+
+// Each screenshot must be able to happen: its folder exists, and with --frames its time comes
+// no later than the last frame's.
+bool ReadScreenshots(const AppOptions& options, engine::ScreenshotSchedule& shots,
+                     std::string* error) {
+    for (const std::string& option : options.screenshots) {
+        engine::ScreenshotSchedule one;
+        if (!one.Parse(option, error)) return false;
+        const engine::ScreenshotSchedule::Shot& shot = one.Shots().front();
+        const std::string named = "--screenshot '" + option + "': ";
+        if (std::string folder; !FolderExists(shot.path, &folder)) {
+            *error = named + "no folder '" + folder + "'";
+            return false;
+        }
+        if (options.frames) {
+            const double end =
+                static_cast<double>(*options.frames) * engine::Engine::kSimulatedFrame;
+            if (shot.time > end + engine::ScreenshotSchedule::kTimeTolerance) {
+                *error = named +
+                         fmt::format("the run ends at {:g} s (--frames {})", end, *options.frames);
+                return false;
+            }
+        }
+        shots.Add(shot.time, shot.path);
     }
+    return true;
+}
+
+// Everything the run is given to read, and the places it is told to write to.
+bool ReadInputs(const AppOptions& options, RunInputs& inputs, std::string* error) {
+    if (!options.scriptPath.empty()) {
+        inputs.script = engine::ScriptInput::Load(options.scriptPath, error);
+        if (!inputs.script) return false;
+    }
+    if (!ReadScreenshots(options, inputs.shots, error)) return false;
+    inputs.assetsDir =
+        options.assetsDir.empty() ? engine::AssetStore::DefaultRoot() : options.assetsDir;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(inputs.assetsDir) /
+                                          "manifest.json")) {
+        *error = "no asset manifest in '" + inputs.assetsDir + "'";
+        return false;
+    }
+    if (std::string folder;
+        !options.tracePath.empty() && !FolderExists(options.tracePath, &folder)) {
+        *error = "cannot write trace file '" + options.tracePath + "': no folder '" + folder + "'";
+        return false;
+    }
+    return true;
+}
+
+// Creates and locks the data folder; the exit status when the run can't have it.
+std::optional<int> TakeDataFolder(const AppOptions& options, DataFolderLock& lock) {
     // The player's data, and everything else the game writes, is the player's alone.
     engine::UsePrivateFileMode();
     std::error_code ec;
@@ -135,8 +187,8 @@ int RunApp(const AppOptions& given) {
         return Fail(2, "cannot create data folder '" + options.dataDir +
                            "': " + (ec ? ec.message() : "not a folder"));
     // Before anything is written or shown: a second game on the folder leaves it as it is.
-    DataFolderLock dataLock;
-    switch (dataLock.Acquire(options.dataDir, &error)) {
+    std::string error;
+    switch (lock.Acquire(options.dataDir, &error)) {
         case DataFolderLock::Result::Locked:
             break;
         case DataFolderLock::Result::InUse:
@@ -147,17 +199,18 @@ int RunApp(const AppOptions& given) {
     }
     // What an earlier version left readable to others is tightened once the folder is ours.
     engine::MakePrivateFolder(options.dataDir, &error);
-    engine::ScreenshotSchedule shots;
-    for (const std::string& shot : options.screenshots)
-        if (!shots.Parse(shot, &error)) return Fail(2, "--screenshot " + shot + ": " + error);
-    const std::string assetsDir =
-        options.assetsDir.empty() ? engine::AssetStore::DefaultRoot() : options.assetsDir;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(assetsDir) / "manifest.json"))
-        return Fail(2, "no asset manifest in '" + assetsDir + "'");
-    if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
-        return Fail(2, error);
-    if (!options.headless) engine::Trace::CountFrom(g_processStart);
+    return std::nullopt;
+}
 
+// Closes the trace however the run ends.
+struct TraceCloser {
+    TraceCloser() = default;
+    TraceCloser(const TraceCloser&) = delete;
+    TraceCloser& operator=(const TraceCloser&) = delete;
+    ~TraceCloser() { engine::Trace::Close(); }
+};
+
+engine::RunSettings PublishSettings(const AppOptions& options) {
     engine::RunSettings settings;
     settings.headless = options.headless;
     settings.seed = options.seed ? *options.seed : options.headless ? 0 : std::random_device{}();
@@ -168,7 +221,10 @@ int RunApp(const AppOptions& given) {
     settings.scriptPath = options.scriptPath;
     settings.tracePath = options.tracePath;
     engine::RunSettings::Set(settings);
+    return settings;
+}
 
+bool StartSdl(const AppOptions& options, SdlSession& sdl, std::string* error) {
     // SDL reads these when it starts.
     if (options.headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -180,139 +236,187 @@ int RunApp(const AppOptions& given) {
     // Software rendering presents straight to the window (X11 shared memory), not through a
     // second, OpenGL renderer that can itself be software.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SdlSession sdl;
-    if (!sdl.Start(&error)) {
-        engine::Trace::Close();
-        return Fail(1, error);
-    }
+    if (!sdl.Start(error)) return false;
     InstallStopHandlers();
+    return true;
+}
 
-    // Templates name these components; register them before anything is instantiated.
-    StartupScene::PrepareGame();
-    engine::AssetStore::Instance().SetRoot(assetsDir);
-    Settings::Load(settings.dataDir, assetsDir);
-
+// The window (none in headless runs) and what draws: declared in the order they must go away
+// in reverse (textures are released while the renderer's display exists).
+struct Screen {
     std::unique_ptr<Display> display;
-    engine::EngineOptions engineOptions;
-    engineOptions.seed = settings.seed;
+    std::optional<engine::DesktopWindow> desktop;
+    std::unique_ptr<engine::Renderer> renderer;
+    int drawableW = 0;
+    int drawableH = 0;
+};
+
+bool OpenScreen(const AppOptions& options, const RunInputs& inputs,
+                engine::EngineOptions& engineOptions, Screen& screen, std::string* error) {
     engineOptions.screenWidth = options.windowWidth;
     engineOptions.screenHeight = options.windowHeight;
-    std::optional<engine::DesktopWindow> desktop;
-    int drawableW = 0, drawableH = 0;
     if (!options.headless) {
         const engine::DesktopWindow::Placement place = engine::DesktopWindow::Restore(
             options.dataDir, options.windowWidth, options.windowHeight, options.windowSizeGiven);
-        display = Display::OpenWindow("game", place.width, place.height, &error, place.position);
-        if (!display) {
-            engine::Trace::Close();
-            return Fail(1, error);
-        }
-        desktop.emplace(display->Window(), display->Renderer(), options.dataDir);
-        desktop->SetIcon(assetsDir + "/Textures/app_icon.png");
-        if (place.fullscreen) desktop->ToggleFullscreen();
-        display->DrawableSize(&drawableW, &drawableH);
+        screen.display =
+            Display::OpenWindow("game", place.width, place.height, error, place.position);
+        if (!screen.display) return false;
+        screen.desktop.emplace(screen.display->Window(), screen.display->Renderer(),
+                               options.dataDir);
+        screen.desktop->SetIcon(inputs.assetsDir + "/Textures/app_icon.png");
+        if (place.fullscreen) screen.desktop->ToggleFullscreen();
+        screen.display->DrawableSize(&screen.drawableW, &screen.drawableH);
         // The picture keeps the shape asked for; the window around it may have any other.
-        const engine::PixelRect picture =
-            engine::FitPicture(drawableW, drawableH, options.windowWidth, options.windowHeight);
+        const engine::PixelRect picture = engine::FitPicture(
+            screen.drawableW, screen.drawableH, options.windowWidth, options.windowHeight);
         engineOptions.screenWidth = picture.w;
         engineOptions.screenHeight = picture.h;
-    }
-
-    // Declared before the engine so it outlives it: textures are released while it exists.
-    std::unique_ptr<engine::Renderer> renderer;
-    if (display) {
-        renderer = std::make_unique<engine::Renderer>(display->Renderer());
-    } else if (!shots.Empty()) {
+        screen.renderer = std::make_unique<engine::Renderer>(screen.display->Renderer());
+    } else if (!inputs.shots.Empty()) {
         // Headless runs draw only when a screenshot asks for it.
-        renderer = engine::Renderer::CreateOffscreen(engineOptions.screenWidth,
-                                                     engineOptions.screenHeight, &error);
-        if (!renderer) {
-            engine::Trace::Close();
-            return Fail(1, error);
-        }
+        screen.renderer = engine::Renderer::CreateOffscreen(engineOptions.screenWidth,
+                                                            engineOptions.screenHeight, error);
+        if (!screen.renderer) return false;
     }
+    return true;
+}
 
+// Input hooks run in adding order: live events first, then the script's, so a script acts on
+// the state the player left.
+void AttachInput(engine::Engine& engine, const AppOptions& options, RunInputs& inputs,
+                 Screen& screen, std::optional<EventPump>& pump, engine::DesktopControls& controls,
+                 bool replaying, std::uint64_t seed) {
+    if (screen.display) {
+        pump.emplace(engine, screen.display->Window());
+        pump->UsePicture(options.windowWidth, options.windowHeight, screen.drawableW,
+                         screen.drawableH);
+        engine::DesktopControls::Hooks hooks = DesktopGame::ControlHooks();
+        hooks.toggleFullscreen = [&screen] { screen.desktop->ToggleFullscreen(); };
+        controls.SetHooks(std::move(hooks));
+        pump->SetControls(&controls);
+        if (!replaying) pump->Attach();  // a replay's input is its tape
+    }
+    if (inputs.script) engine::ScriptInput::Attach(engine, std::move(*inputs.script));
+    if (options.autoplay.enabled) {
+        autoplay::AgentSettings agent = options.autoplay.agent;
+        agent.seed = seed;
+        autoplay::AttachAgent(engine, agent);
+    }
+}
+
+void AttachDrawing(engine::Engine& engine, Screen& screen, engine::ScreenshotSchedule& shots,
+                   std::optional<EventPump>& pump) {
+    if (screen.display) {
+        engine.AddHook(engine::Engine::Phase::Render, [&](float) {
+            screen.desktop->Track(DesktopGame::IsPlayingLevel());
+            screen.desktop->BeginPicture(pump->Picture());
+            screen.renderer->RenderFrame();
+            screen.desktop->FinishPicture(pump->Picture());
+            shots.OnFrameRendered(*screen.renderer, engine.GetTime().unscaledTime);
+            screen.display->EndFrame();
+        });
+    } else if (screen.renderer) {
+        engine.AddHook(engine::Engine::Phase::Render, [&](float) {
+            const double t = engine.GetTime().unscaledTime;
+            if (!shots.Due(t)) return;
+            screen.renderer->RenderFrame();
+            shots.OnFrameRendered(*screen.renderer, t);
+        });
+    }
+}
+
+// The frame loop, until a stop signal, the game's quit, or --frames.
+void RunFrames(engine::Engine& engine, const AppOptions& options) {
+    auto go = [&] {
+        return !g_stopRequested.load() && !engine.QuitRequested() &&
+               !(options.frames && engine.GetTime().frameCount >= *options.frames);
+    };
+    if (options.headless) {
+        while (go()) {
+            // The simulated clock waits for the workers, so a headless run with a seed takes
+            // the same frames every time however fast files and answers come.
+            engine::AssetStore::Instance().WaitIdle();
+            if (engine::HttpClient::Instance().Pending() > 0)
+                engine::HttpClient::Instance().WaitIdle(engine::HttpClient::kDefaultTimeout);
+            sdk::backend::Backend::WaitAllIdle(engine::HttpClient::kDefaultTimeout);
+            engine.RunSimulatedFrame();
+        }
+        return;
+    }
+    FrameLimiter limiter;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (go()) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        engine.RunFrame(static_cast<double>(now - last) / frequency);
+        last = now;
+        limiter.Wait();
+    }
+}
+
+// One engine from its first frame to its last; the exit status.
+int RunGame(const AppOptions& options, const engine::RunSettings& settings,
+            const engine::EngineOptions& engineOptions, RunInputs& inputs, Screen& screen,
+            ReplayRun& replay) {
+    engine::Engine engine(engineOptions);
+    replay.Begin(engine);
+    engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
+    // The collision matrix belongs to this engine's world.
+    IgnoreBattleLayerCollisions();
+
+    std::optional<EventPump> pump;
+    engine::DesktopControls controls(engine);
+    AttachInput(engine, options, inputs, screen, pump, controls, replay.Playing(), settings.seed);
+    AttachDrawing(engine, screen, inputs.shots, pump);
     int status = 0;
-    {
-        engine::Engine engine(engineOptions);
-        replay.Begin(engine);
-        engine::Trace::Emit("start", {{"version", GAME_VERSION}, {"seed", settings.seed}});
-        // The collision matrix belongs to this engine's world.
-        IgnoreBattleLayerCollisions();
-
-        // Input hooks run in adding order: live events first, then the script's, so a script
-        // acts on the state the player left.
-        std::optional<EventPump> pump;
-        engine::DesktopControls controls(engine);
-        if (display) {
-            pump.emplace(engine, display->Window());
-            pump->UsePicture(options.windowWidth, options.windowHeight, drawableW, drawableH);
-            engine::DesktopControls::Hooks hooks = DesktopGame::ControlHooks();
-            hooks.toggleFullscreen = [&] { desktop->ToggleFullscreen(); };
-            controls.SetHooks(std::move(hooks));
-            pump->SetControls(&controls);
-            if (!replay.Playing()) pump->Attach();  // a replay's input is its tape
-        }
-        if (script) engine::ScriptInput::Attach(engine, std::move(*script));
-        if (options.autoplay.enabled) {
-            autoplay::AgentSettings agent = options.autoplay.agent;
-            agent.seed = settings.seed;
-            autoplay::AttachAgent(engine, agent);
-        }
-        if (display) {
-            engine.AddHook(engine::Engine::Phase::Render, [&](float) {
-                desktop->Track(DesktopGame::IsPlayingLevel());
-                desktop->BeginPicture(pump->Picture());
-                renderer->RenderFrame();
-                desktop->FinishPicture(pump->Picture());
-                shots.OnFrameRendered(*renderer, engine.GetTime().unscaledTime);
-                display->EndFrame();
-            });
-        } else if (renderer) {
-            engine.AddHook(engine::Engine::Phase::Render, [&](float) {
-                const double t = engine.GetTime().unscaledTime;
-                if (!shots.Due(t)) return;
-                renderer->RenderFrame();
-                shots.OnFrameRendered(*renderer, t);
-            });
-        }
-
-        auto framesDone = [&] {
-            return options.frames && engine.GetTime().frameCount >= *options.frames;
-        };
-        try {
-            // The game's scene; its root object starts the game as it wakes.
-            if (!StartupScene::Build(engine.GetScene()))
-                throw std::runtime_error("the game's scene can't be built");
-            if (options.headless) {
-                while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone()) {
-                    // The simulated clock waits for the workers, so a headless run with a seed
-                    // takes the same frames every time however fast files and answers come.
-                    engine::AssetStore::Instance().WaitIdle();
-                    if (engine::HttpClient::Instance().Pending() > 0)
-                        engine::HttpClient::Instance().WaitIdle(engine::HttpClient::kDefaultTimeout);
-                    sdk::backend::Backend::WaitAllIdle(engine::HttpClient::kDefaultTimeout);
-                    engine.RunSimulatedFrame();
-                }
-            } else {
-                FrameLimiter limiter;
-                const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-                Uint64 last = SDL_GetPerformanceCounter();
-                while (!g_stopRequested.load() && !engine.QuitRequested() && !framesDone()) {
-                    Uint64 now = SDL_GetPerformanceCounter();
-                    engine.RunFrame(static_cast<double>(now - last) / frequency);
-                    last = now;
-                    limiter.Wait();
-                }
-            }
-            engine.GetScene().Broadcast([](engine::Component& c) { c.OnApplicationQuit(); });
-        } catch (const std::exception& e) {
-            status = Fail(1, std::string("stopped by an error: ") + e.what());
-        }
-        status = replay.End(engine, status);
-        engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
-        engine::Trace::Close();
+    try {
+        // The game's scene; its root object starts the game as it wakes.
+        if (!StartupScene::Build(engine.GetScene()))
+            throw std::runtime_error("the game's scene can't be built");
+        RunFrames(engine, options);
+        engine.GetScene().Broadcast([](engine::Component& c) { c.OnApplicationQuit(); });
+    } catch (const std::exception& e) {
+        status = Fail(1, std::string("stopped by an error: ") + e.what());
     }
+    status = replay.End(engine, status);
+    engine::Trace::Emit("end", {{"frames", engine.GetTime().frameCount}});
+    engine::Trace::Close();
+    return status;
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& given) {
+    ReplayRun replay;  // records this run, or plays a recorded one with its options
+    if (auto stop = replay.Prepare(given)) return *stop;
+    const AppOptions& options = replay.Options();
+    if (options.log) engine::Log::SetEnabled(true);
+
+    // Bad input is refused before anything is written.
+    std::string error;
+    RunInputs inputs;
+    if (!ReadInputs(options, inputs, &error)) return Fail(2, error);
+    DataFolderLock dataLock;
+    if (auto stop = TakeDataFolder(options, dataLock)) return *stop;
+    replay.ArmCrashReport();
+    if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath, &error))
+        return Fail(2, error);
+    TraceCloser traceCloser;
+    if (!options.headless) engine::Trace::CountFrom(g_processStart);
+    const engine::RunSettings settings = PublishSettings(options);
+
+    SdlSession sdl;
+    if (!StartSdl(options, sdl, &error)) return Fail(1, error);
+    // Templates name these components; register them before anything is instantiated.
+    StartupScene::PrepareGame();
+    engine::AssetStore::Instance().SetRoot(inputs.assetsDir);
+    Settings::Load(settings.dataDir, inputs.assetsDir);
+
+    engine::EngineOptions engineOptions;
+    engineOptions.seed = settings.seed;
+    Screen screen;  // outlives the engine
+    if (!OpenScreen(options, inputs, engineOptions, screen, &error)) return Fail(1, error);
+    const int status = RunGame(options, settings, engineOptions, inputs, screen, replay);
     engine::AudioSystem::Shutdown();
     return status;
 }

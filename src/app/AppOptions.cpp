@@ -56,6 +56,43 @@ CLI::Validator WindowSizeValidator() {
         "");
 }
 
+// "http://HOST[:PORT][/PATH]" or https: the only services the game can talk to.
+bool IsHttpUrl(std::string_view text) {
+    std::string_view rest;
+    if (text.substr(0, 7) == "http://")
+        rest = text.substr(7);
+    else if (text.substr(0, 8) == "https://")
+        rest = text.substr(8);
+    else
+        return false;
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const std::size_t colon = authority.rfind(':');
+    const bool bracketed = !authority.empty() && authority.front() == '[';  // [::1]:8080
+    const std::string_view host =
+        colon == std::string_view::npos || (bracketed && authority.back() == ']')
+            ? authority
+            : authority.substr(0, colon);
+    if (host.empty() || host == "[]") return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    if (host.size() != authority.size()) {
+        std::uint64_t port = 0;
+        if (!ParseDecimal(authority.substr(colon + 1), port) || port < 1 || port > 65535)
+            return false;
+    }
+    return true;
+}
+
+CLI::Validator UrlValidator() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            return IsHttpUrl(value)
+                       ? ""
+                       : "expected an http:// or https:// URL with a host, got '" + value + "'";
+        },
+        "");
+}
+
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
@@ -103,10 +140,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
     cli.add_flag("--offline", options.offline, "Report the network as unreachable");
     cli.add_option("--service-url", options.serviceUrl,
                    "Base URL of the game-service (none: requests fail, the game falls back)")
-        ->type_name("URL");
+        ->type_name("URL")
+        ->check(UrlValidator());
     cli.add_option("--backend-url", options.backendUrl,
                    "Base URL of the game-backend (none: the backend runs inside the game)")
-        ->type_name("URL");
+        ->type_name("URL")
+        ->check(UrlValidator());
     cli.add_option("--script", options.scriptPath, "Timed pointer and key input (JSON list)")
         ->type_name("FILE");
     cli.add_option("--trace", options.tracePath, "Write what happened as JSON lines to FILE")

@@ -1,5 +1,7 @@
 #include "app/Display.h"
 
+#include "engine/render/WindowRenderer.h"
+
 namespace app {
 
 namespace {
@@ -18,11 +20,10 @@ std::unique_ptr<Display> Display::OpenWindow(const char* title, int width, int h
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    // No vsync: the run loop paces frames itself, and vsync has blocked renderer creation on
-    // some drivers. Flags 0 lets SDL fall back to its software renderer.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    std::string reason;
+    SDL_Renderer* renderer = engine::CreateWindowRenderer(window, &reason);
     if (!renderer) {
-        if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+        if (error) *error = "cannot create a renderer: " + reason;
         SDL_DestroyWindow(window);
         return nullptr;
     }

@@ -1,9 +1,8 @@
 #include "data/DateTime.h"
 
-#include <fmt/format.h>
-
-#include <charconv>
 #include <ctime>
+
+#include "data/DateTimeFields.h"
 
 namespace DateTimes {
 
@@ -11,12 +10,7 @@ using std::chrono::duration_cast;
 using std::chrono::seconds;
 
 bool ValidFields(int year, int month, int day, int hour, int minute, int second) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    const std::chrono::year_month_day ymd{std::chrono::year(year),
-                                          std::chrono::month(static_cast<unsigned>(month)),
-                                          std::chrono::day(static_cast<unsigned>(day))};
-    return ymd.ok() && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 &&
-           second <= 59;
+    return DateFields::Valid({year, month, day, hour, minute, second, 0});
 }
 
 namespace {
@@ -87,81 +81,43 @@ namespace DateTimeText {
 
 namespace {
 
-// Unsigned decimal digits of exactly `width` characters at text[pos].
-bool Digits(std::string_view text, std::size_t pos, std::size_t width, int* out) {
-    if (pos + width > text.size()) return false;
-    for (std::size_t i = pos; i < pos + width; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    std::from_chars(text.data() + pos, text.data() + pos + width, *out);
-    return true;
+// The local clock's reading, as the fields a clock at UTC would show for that count of seconds.
+DateFields::Fields LocalFields(DateTime time) {
+    return DateFields::FromUnixSeconds(DateTimes::LocalWallClock(time).time_since_epoch().count(),
+                                       0);
+}
+
+// The instant of a reading: at its offset when it names one, else on the local clock.
+std::optional<DateTime> Instant(const DateFields::Reading& r) {
+    const DateFields::Fields& f = r.fields;
+    const std::chrono::nanoseconds fraction(f.nanoseconds);
+    if (r.offsetMinutes)
+        return DateTimes::Plus(
+            DateTimes::FromUnixSeconds(DateFields::UnixSeconds(f, *r.offsetMinutes)), fraction);
+    const std::optional<DateTime> local =
+        DateTimes::FromLocalFields(f.year, f.month, f.day, f.hour, f.minute, f.second);
+    if (!local) return std::nullopt;
+    return DateTimes::Plus(*local, fraction);
 }
 
 }  // namespace
 
 std::string Format(DateTime time) {
-    const std::chrono::local_seconds wall = DateTimes::LocalWallClock(time);
-    const auto day = std::chrono::floor<std::chrono::days>(wall);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss clock{wall - day};
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                       clock.hours().count(), clock.minutes().count(), clock.seconds().count());
+    return DateFields::Format(LocalFields(time), ' ');
+}
+
+std::string FormatTwelveHour(DateTime time) {
+    return DateFields::Format(LocalFields(time), ' ', true);
 }
 
 std::optional<DateTime> Parse(std::string_view text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (text.size() != 19 || !Digits(text, 0, 4, &year) || text[4] != '-' ||
-        !Digits(text, 5, 2, &month) || text[7] != '-' || !Digits(text, 8, 2, &day) ||
-        text[10] != ' ' || !Digits(text, 11, 2, &hour) || text[13] != ':' ||
-        !Digits(text, 14, 2, &minute) || text[16] != ':' || !Digits(text, 17, 2, &second))
-        return std::nullopt;
-    return DateTimes::FromLocalFields(year, month, day, hour, minute, second);
+    const std::optional<DateFields::Reading> r = DateFields::Read(text, DateFields::Form::Game);
+    return r ? Instant(*r) : std::nullopt;
 }
 
 std::optional<DateTime> ParseIso8601(std::string_view text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!Digits(text, 0, 4, &year) || text.size() < 19 || text[4] != '-' ||
-        !Digits(text, 5, 2, &month) || text[7] != '-' || !Digits(text, 8, 2, &day) ||
-        (text[10] != 'T' && text[10] != ' ') || !Digits(text, 11, 2, &hour) || text[13] != ':' ||
-        !Digits(text, 14, 2, &minute) || text[16] != ':' || !Digits(text, 17, 2, &second))
-        return std::nullopt;
-    std::size_t pos = 19;
-    std::chrono::nanoseconds fraction{0};
-    if (pos < text.size() && text[pos] == '.') {
-        std::size_t digits = 0;
-        std::int64_t ns = 0;
-        for (++pos; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits)
-            if (digits < 9) ns = ns * 10 + (text[pos] - '0');
-        if (digits == 0) return std::nullopt;
-        for (std::size_t d = digits; d < 9; ++d) ns *= 10;
-        fraction = std::chrono::nanoseconds(ns);
-    }
-    if (!DateTimes::ValidFields(year, month, day, hour, minute, second)) return std::nullopt;
-
-    if (pos == text.size()) {
-        std::optional<DateTime> local =
-            DateTimes::FromLocalFields(year, month, day, hour, minute, second);
-        if (!local) return std::nullopt;
-        return DateTimes::Plus(*local, fraction);
-    }
-    int offsetMinutes = 0;
-    if (text[pos] == 'Z' && pos + 1 == text.size()) {
-        offsetMinutes = 0;
-    } else if ((text[pos] == '+' || text[pos] == '-') && pos + 6 == text.size() &&
-               text[pos + 3] == ':') {
-        int oh = 0, om = 0;
-        if (!Digits(text, pos + 1, 2, &oh) || !Digits(text, pos + 4, 2, &om) || oh > 23 || om > 59)
-            return std::nullopt;
-        offsetMinutes = (oh * 60 + om) * (text[pos] == '-' ? -1 : 1);
-    } else {
-        return std::nullopt;
-    }
-    const std::chrono::sys_days days = std::chrono::year_month_day{
-        std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-        std::chrono::day(static_cast<unsigned>(day))};
-    const std::int64_t unix = days.time_since_epoch().count() * 86400LL + hour * 3600LL +
-                              minute * 60LL + second - offsetMinutes * 60LL;
-    return DateTimes::Plus(DateTimes::FromUnixSeconds(unix), fraction);
+    const std::optional<DateFields::Reading> r = DateFields::Read(text, DateFields::Form::Iso8601);
+    return r ? Instant(*r) : std::nullopt;
 }
 
 }  // namespace DateTimeText

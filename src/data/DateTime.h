@@ -37,6 +37,9 @@ std::chrono::local_seconds LocalWallClock(DateTime time);
 namespace DateTimeText {
 
 std::string Format(DateTime time);
+// "yyyy-MM-dd hh:mm:ss" on the local clock with the hour of a 12-hour clock (01 to 12, no
+// AM/PM mark): the analytics events' form.
+std::string FormatTwelveHour(DateTime time);
 // nullopt when the text is not in the game's form or names an impossible date or time.
 std::optional<DateTime> Parse(std::string_view text);
 

@@ -6,31 +6,23 @@
 #include <optional>
 #include <utility>
 
-#include "analytics/Kel_AppsFlyer.h"
-#include "analytics/Kel_FirebaseAnalyticsManager.h"
 #include "data/GameInfo.h"
+#include "data/IStorageLinks.h"
 #include "data/JsonHelper.h"
 #include "data/Settings.h"
 #include "data/SystemLanguage.h"
 #include "data/XEncryptionDividedNumberManager.h"
-#include "engine/Trace.h"
 #include "engine/RunSettings.h"
+#include "engine/Trace.h"
 #include "engine/prefs/DeviceKey.h"
 #include "engine/prefs/EncryptedPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "framework/Kel_Utils.h"
 #include "framework/MnDebug.h"
-#include "services/Database.h"
-#include "services/FirebaseManager.h"
-#include "services/Kel_TimeStampManager.h"
 
 namespace {
 
-using Analytics = Kel_FirebaseAnalyticsManager;
 using XLib::XEncryptionDividedNumberManager;
-
-constexpr const char* kTrue = "TRUE";
-constexpr const char* kFalse = "FALSE";
 
 std::unique_ptr<engine::PrefsStore>& Plain() {
     static std::unique_ptr<engine::PrefsStore> store;
@@ -40,11 +32,6 @@ std::unique_ptr<engine::PrefsStore>& Plain() {
 std::unique_ptr<engine::EncryptedPrefs>& Sealed() {
     static std::unique_ptr<engine::EncryptedPrefs> store;
     return store;
-}
-
-std::shared_ptr<Platform::Database> CloudDatabase() {
-    FirebaseManager* firebase = FirebaseManager::ExistingInstance();
-    return firebase ? firebase->GetDatabase() : nullptr;
 }
 
 bool IsNoData(const std::optional<std::string>& json) {
@@ -177,26 +164,26 @@ void LocalDataStorage::WriteProfile(const std::string& uid, const std::string& j
         MnDebug::LogError("[LocalDataStorage] No user id: the profile is kept on the device only.");
         return;
     }
-    if (auto db = CloudDatabase())
-        db->Write(kUsersPath + uid, json);
+    IStorageLinks& links = IStorageLinks::Instance();
+    if (links.HasCloud())
+        links.Write(kUsersPath + uid, json);
     else
         MnDebug::LogError(
             "[LocalDataStorage] No database: the profile is kept on the device only.");
 }
 
 void LocalDataStorage::LoadPlayerData(const std::string& uid, std::function<void()> OnCompleted) {
-    auto db = CloudDatabase();
-    if (!db) {
+    IStorageLinks& links = IStorageLinks::Instance();
+    if (!links.HasCloud()) {
         MnDebug::LogError("[LocalDataStorage] LoadPlayerData: the backend has not started.");
         return;
     }
-    const std::string path = kUsersPath + uid;
-    db->KeepSynced(path, true);
-    db->Read(path, [uid, OnCompleted = std::move(OnCompleted)](
-                       const std::optional<std::string>& json, Platform::Database::STATUS status) {
-        Analytics* analytics = Analytics::Instance();
-        if (status == Platform::Database::STATUS::FAULT) {
-            analytics->LogEventAccountPermission(uid, kFalse);
+    links.ReadKeptSynced(kUsersPath + uid, [uid, OnCompleted = std::move(OnCompleted)](
+                                               const std::optional<std::string>& json,
+                                               IStorageLinks::ReadStatus status) {
+        IStorageLinks& events = IStorageLinks::Instance();
+        if (status == IStorageLinks::ReadStatus::Fault) {
+            events.AccountPermission(uid, false);
             return;
         }
         const std::optional<PlayerInfo> local = LocalProfile();
@@ -207,7 +194,7 @@ void LocalDataStorage::LoadPlayerData(const std::string& uid, std::function<void
                 // Never replaced by a new profile: the node may still be repaired.
                 MnDebug::LogError("[LocalDataStorage] The cloud profile can't be read. uid : " +
                                   uid);
-                analytics->LogEventAccountPermission(uid, kFalse);
+                events.AccountPermission(uid, false);
                 return;
             }
         }
@@ -221,8 +208,8 @@ void LocalDataStorage::LoadPlayerData(const std::string& uid, std::function<void
             InstallProfile(*local);
             WriteProfile(uid, EncryptedStore().GetString(kPlayerDataKey));
             LoadOptionData(false);
-            analytics->LogEventAccountCheck(uid, Analytics::UserType::Existing);
-            analytics->LogEventAccountPermission(uid, kTrue);
+            events.AccountCheck(uid, false);
+            events.AccountPermission(uid, true);
             if (OnCompleted) OnCompleted();
             return;
         }
@@ -232,10 +219,10 @@ void LocalDataStorage::LoadPlayerData(const std::string& uid, std::function<void
             EncryptedStore().DeleteAll();
             OnCreateNewUserDate();
             LoadOptionData(true);
-            analytics->LogEventSignUp(uid, "Google");
-            analytics->LogEventAccountCheck(uid, Analytics::UserType::New);
-            analytics->LogEventAccountPermission(uid, kTrue);
-            Kel_AppsFlyer::Instance()->LogEventFirstOpen();
+            events.SignedUp(uid, "Google");
+            events.AccountCheck(uid, true);
+            events.AccountPermission(uid, true);
+            events.FirstOpen();
             if (OnCompleted) OnCompleted();
             return;
         }
@@ -254,8 +241,8 @@ void LocalDataStorage::LoadPlayerData(const std::string& uid, std::function<void
         GameInfo::isDifferentAccount = false;
         InstallProfile(*cloud);
         LoadOptionData(false);
-        analytics->LogEventAccountCheck(uid, Analytics::UserType::Existing);
-        analytics->LogEventAccountPermission(uid, kTrue);
+        events.AccountCheck(uid, false);
+        events.AccountPermission(uid, true);
         if (OnCompleted) OnCompleted();
     });
 }
@@ -268,8 +255,7 @@ PlayerInfo LocalDataStorage::GetNewPlayerData() {
     info.extraLife = 3;
     info.characterIndex = 1;
     info.backgroundIndex = 1;
-    info.registedDate =
-        DateTimeText::Format(Kel_TimeStampManager::Instance()->GetCurrentTime()->dateTime);
+    info.registedDate = DateTimeText::Format(IStorageLinks::Instance().CurrentTime());
     info.startPlayDate = DateTimeText::Format(GameInfo::GetNowTime());
     info.lastPlayDate = DateTimeText::Format(GameInfo::GetServerTime());
     info.accTime = 0;
@@ -330,41 +316,40 @@ void LocalDataStorage::SavePlayerData(const std::string& uid) {
 
 void LocalDataStorage::SaveAppsFlyerData(const std::string& uid, const AppsFlyerData& data) {
     if (uid.empty()) return;
-    if (auto db = CloudDatabase())
-        db->Write(kUsersPath + uid + kAppsFlyerChild, JsonHelper::ToJson(data));
+    IStorageLinks& links = IStorageLinks::Instance();
+    if (links.HasCloud()) links.Write(kUsersPath + uid + kAppsFlyerChild, JsonHelper::ToJson(data));
 }
 
 // --- Configuration ---
 
 void LocalDataStorage::LoadConfigData(std::function<void()> OnCompleted) {
-    auto db = CloudDatabase();
-    if (!db) {
+    IStorageLinks& links = IStorageLinks::Instance();
+    if (!links.HasCloud()) {
         MnDebug::LogError("[LocalDataStorage] LoadConfigData: the backend has not started.");
         return;
     }
-    db->KeepSynced(kConfigPath, true);
-    db->Read(kConfigPath,
-             [OnCompleted = std::move(OnCompleted)](const std::optional<std::string>& json,
-                                                    Platform::Database::STATUS status) {
-                 const std::string& uid = GameInfo::account.uid;
-                 if (status == Platform::Database::STATUS::FAULT) {
-                     Analytics::Instance()->LogEventAccountPermission(uid, kFalse);
-                     return;
-                 }
-                 if (IsNoData(json)) {
-                     MnDebug::LogWarning("[LocalDataStorage] No configuration in the cloud.");
-                     return;
-                 }
-                 EncryptedStore().SetString(kConfigDataKey, *json);
-                 std::optional<ConfigInfo> config = ConfigInfo::FromJson(*json);
-                 if (!config) {
-                     MnDebug::LogError("[LocalDataStorage] The cloud configuration can't be read.");
-                     return;
-                 }
-                 GameInfo::configInfo = std::move(*config);
-                 Analytics::Instance()->LogEventAccountPermission(uid, kTrue);
-                 if (OnCompleted) OnCompleted();
-             });
+    links.ReadKeptSynced(
+        kConfigPath, [OnCompleted = std::move(OnCompleted)](const std::optional<std::string>& json,
+                                                            IStorageLinks::ReadStatus status) {
+            const std::string& uid = GameInfo::account.uid;
+            if (status == IStorageLinks::ReadStatus::Fault) {
+                IStorageLinks::Instance().AccountPermission(uid, false);
+                return;
+            }
+            if (IsNoData(json)) {
+                MnDebug::LogWarning("[LocalDataStorage] No configuration in the cloud.");
+                return;
+            }
+            EncryptedStore().SetString(kConfigDataKey, *json);
+            std::optional<ConfigInfo> config = ConfigInfo::FromJson(*json);
+            if (!config) {
+                MnDebug::LogError("[LocalDataStorage] The cloud configuration can't be read.");
+                return;
+            }
+            GameInfo::configInfo = std::move(*config);
+            IStorageLinks::Instance().AccountPermission(uid, true);
+            if (OnCompleted) OnCompleted();
+        });
 }
 
 void LocalDataStorage::SelectTestConfig(char group) {
@@ -402,7 +387,7 @@ void LocalDataStorage::UpdateConfigData() {
     }
     // The stored group only: a group drawn just now reaches the profile with the next save.
     if (identifier == "group_A" || identifier == "group_B" || identifier == "group_C") {
-        Analytics::Instance()->LogEventUserGroup(GameInfo::account.uid, identifier);
+        IStorageLinks::Instance().UserGroup(GameInfo::account.uid, identifier);
         config.currentConfigIndex = identifier;
         SelectTestConfig(identifier.back());
     }

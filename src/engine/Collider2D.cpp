@@ -75,6 +75,7 @@ void Collider2D::CreateFixture() {
     }
     m_rigidbody = rb;
     m_frame = ComputeFrame();
+    StampFrame();
     b2CircleShape circle;
     b2PolygonShape polygon;
     b2Shape* shape = IsCircle() ? static_cast<b2Shape*>(&circle) : &polygon;
@@ -163,9 +164,39 @@ Collider2D::Frame Collider2D::ComputeFrame() const {
     return f;
 }
 
+bool Collider2D::FrameStampHolds() const {
+    if (m_frameLinks == 0) return false;
+    const GameObject* bodyObject = m_rigidbody ? m_rigidbody->gameObject() : gameObject();
+    bool bodyOrAbove = false;
+    std::size_t i = 0;
+    for (const GameObject* o = gameObject(); o; o = o->parent(), ++i) {
+        if (i >= m_frameLinks) return false;
+        const FrameLink& link = m_frameStamp[i];
+        const Transform& t = o->transform();
+        if (link.transform != &t) return false;
+        bodyOrAbove = bodyOrAbove || o == bodyObject;
+        if (bodyOrAbove ? !(link.scale == t.localScale()) : link.version != t.Version())
+            return false;
+    }
+    return i == m_frameLinks && bodyOrAbove;
+}
+
+void Collider2D::StampFrame() {
+    m_frameLinks = 0;
+    std::size_t i = 0;
+    for (const GameObject* o = gameObject(); o; o = o->parent(), ++i) {
+        if (i == kFrameDepth) return;
+        const Transform& t = o->transform();
+        m_frameStamp[i] = FrameLink{&t, t.Version(), t.localScale()};
+    }
+    m_frameLinks = i;
+}
+
 void Collider2D::RefreshShape(bool force) {
     if (!m_fixture) return;
+    if (!force && FrameStampHolds()) return;
     Frame frame = ComputeFrame();
+    StampFrame();
     if (!force && frame == m_frame) return;
     m_frame = frame;
     // In place, so touching pairs carry on instead of ending and beginning again.
@@ -181,9 +212,9 @@ void Collider2D::ShapeChanged() {
 }
 
 void Collider2D::SyncOwnBody() {
-    Transform& t = transform();
-    Vector3 p = t.position();
-    float r = t.rotation();
+    m_pose.Refresh(transform());
+    const Vector3 p = m_pose.position();
+    const float r = m_pose.rotation();
     if (p.x == m_syncedPosition.x && p.y == m_syncedPosition.y && r == m_syncedRotation) return;
     m_ownBody->SetTransform(b2Vec2(p.x, p.y), r * kDegToRad);
     m_syncedPosition = {p.x, p.y};

@@ -2,10 +2,12 @@
 // Shapes that touch: a collider owns one Box2D fixture on the body of the Rigidbody2D on its
 // object or nearest ancestor; with none, it owns a static body of its own. Shapes scale with the
 // object's lossy scale. The fixture exists while the collider is active and enabled.
+#include <array>
 #include <cstdint>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Physics2DPose.h"
 
 class b2Body;
 class b2Fixture;
@@ -74,6 +76,11 @@ private:
     void Reattach();
     void ForgetWorld();
     Frame ComputeFrame() const;
+    // Whether the transforms ComputeFrame reads are as they were at the last StampFrame: local
+    // values below the body's object, and scales from it up. Keeps the per-step check free of
+    // trigonometry for colliders that did not change.
+    bool FrameStampHolds() const;
+    void StampFrame();
     // Called before each step: follows scale and child-offset changes.
     void RefreshShape(bool force);
     void SyncOwnBody();
@@ -87,7 +94,16 @@ private:
     b2Body* m_ownBody = nullptr;  // static body when no Rigidbody2D carries this
     Rigidbody2D* m_rigidbody = nullptr;
     Frame m_frame;
-    Vector2 m_syncedPosition;  // own body: transform pose last read
+    struct FrameLink {
+        const Transform* transform = nullptr;
+        std::uint32_t version = 0;  // below the body's object
+        Vector3 scale;              // the body's object and above
+    };
+    static constexpr std::size_t kFrameDepth = 8;  // deeper chains are computed every step
+    std::array<FrameLink, kFrameDepth> m_frameStamp{};
+    std::size_t m_frameLinks = 0;  // 0: nothing kept
+    TransformPose m_pose;          // own body: the object's world pose
+    Vector2 m_syncedPosition;      // own body: transform pose last read
     float m_syncedRotation = 0;
 };
 

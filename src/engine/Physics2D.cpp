@@ -161,6 +161,7 @@ Physics2D::~Physics2D() {
     for (Rigidbody2D* body : m_bodies) body->ForgetWorld();
     m_colliders.clear();
     m_bodies.clear();
+    m_stepping.clear();
     m_events.clear();
     m_pairs.clear();
     if (g_current == this) g_current = nullptr;
@@ -249,6 +250,13 @@ void Physics2D::Register(Rigidbody2D* body) {
 }
 void Physics2D::Unregister(Rigidbody2D* body) {
     EraseById(m_bodies, body);
+    EraseById(m_stepping, body);
+}
+void Physics2D::SetStepping(Rigidbody2D* body, bool stepping) {
+    if (stepping)
+        InsertById(m_stepping, body);
+    else
+        EraseById(m_stepping, body);
 }
 
 void Physics2D::Step(float fixedDeltaTime) {
@@ -257,9 +265,10 @@ void Physics2D::Step(float fixedDeltaTime) {
         collider->RefreshShape(false);
         if (collider->m_ownBody) collider->SyncOwnBody();
     }
-    for (Rigidbody2D* body : m_bodies) body->BeforeStep(fixedDeltaTime);
+    // Nothing here runs game code, so the list holds still through the step.
+    for (Rigidbody2D* body : m_stepping) body->BeforeStep(fixedDeltaTime);
     m_world->Step(fixedDeltaTime, kVelocityIterations, kPositionIterations);
-    for (Rigidbody2D* body : m_bodies) body->AfterStep();
+    for (Rigidbody2D* body : m_stepping) body->AfterStep();
 }
 
 void Physics2D::ApplyEvents() {

@@ -104,6 +104,8 @@ private:
     void Unregister(Collider2D* collider);
     void Register(Rigidbody2D* body);
     void Unregister(Rigidbody2D* body);
+    // Whether the body takes part in the steps (its Box2D body is enabled).
+    void SetStepping(Rigidbody2D* body, bool stepping);
     bool ShouldCollide(const Collider2D& a, const Collider2D& b) const;
     void RefilterAll();
     void OnLayerChanged(GameObject* object);
@@ -124,6 +126,9 @@ private:
     // walks them in, so the same game replays the same world.
     std::vector<Collider2D*> m_colliders;
     std::vector<Rigidbody2D*> m_bodies;
+    // The enabled ones, which the step's own work walks: pooled objects keep their bodies
+    // switched off, and they far outnumber those in play.
+    std::vector<Rigidbody2D*> m_stepping;
     std::vector<Event> m_events;
     std::map<PairKey, Pair> m_pairs;
     std::vector<Ref<Component>> m_receivers;  // scratch, used as a stack by Notify

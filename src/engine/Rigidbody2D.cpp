@@ -127,6 +127,7 @@ void Rigidbody2D::UpdateEnabled() {
     // Enter the broad phase where the object is now, not where it was switched off.
     if (on) SyncFromTransform();
     m_body->SetEnabled(on);
+    if (Physics2D* physics = Physics2D::TryCurrent()) physics->SetStepping(this, on);
 }
 
 void Rigidbody2D::ApplyMass() {
@@ -172,9 +173,9 @@ void Rigidbody2D::Detach(Collider2D* collider) {
 
 void Rigidbody2D::SyncFromTransform() {
     if (!m_body) return;
-    Transform& t = transform();
-    Vector3 p = t.position();
-    float r = t.rotation();
+    m_pose.Refresh(transform());
+    const Vector3 p = m_pose.position();
+    const float r = m_pose.rotation();
     if (p.x == m_syncedPosition.x && p.y == m_syncedPosition.y && r == m_syncedRotation) return;
     float angle = r * kDegToRad;
     m_body->SetTransform(b2Vec2(p.x, p.y), angle);
@@ -264,13 +265,11 @@ void Rigidbody2D::WriteToTransform() {
     const bool moved = p.x != m_bodyPosition.x || p.y != m_bodyPosition.y;
     const bool turned = angle != m_bodyAngle;
     if (!moved && !turned) return;
-    Transform& t = transform();
-    if (moved) t.SetPosition(Vector3{p.x, p.y, t.position().z});
-    if (turned) t.SetRotation(angle * kRadToDeg);
+    m_pose.Write(transform(), moved, {p.x, p.y}, turned, angle * kRadToDeg);
     // Remember what the transform reads back, so only game code's edits count as moves.
-    Vector3 back = t.position();
+    const Vector3 back = m_pose.position();
     m_syncedPosition = {back.x, back.y};
-    m_syncedRotation = t.rotation();
+    m_syncedRotation = m_pose.rotation();
     m_bodyPosition = {p.x, p.y};
     m_bodyAngle = angle;
 }

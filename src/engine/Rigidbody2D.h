@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Physics2DPose.h"
 
 class b2Body;
 
@@ -146,6 +147,8 @@ private:
     RigidbodyConstraints2D m_constraints = RigidbodyConstraints2D::None;
     CollisionDetectionMode2D m_detection = CollisionDetectionMode2D::Discrete;
 
+    // The object's world pose, kept between steps while its transforms stay as they were.
+    TransformPose m_pose;
     // The transform pose physics last wrote or read; a difference means game code moved it.
     Vector2 m_syncedPosition;
     float m_syncedRotation = 0;

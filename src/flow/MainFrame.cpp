@@ -40,6 +40,7 @@
 #include "services/OfflineGetCoinManager.h"
 #include "services/PlatformManager.h"
 #include "services/ReviewManager.h"
+#include "services/StorageLinks.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void MainFrame::Kel_OnAwake() {
     if (version) version->text = std::string("V ") + GAME_VERSION;
 
     // Nothing may read or write the preference store before this.
+    StorageLinks::Install();
     LocalDataStorage::Initialize();
     LocalDataStorage::set_UpgradeAdsCurrentLevel(1);
 

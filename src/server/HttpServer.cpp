@@ -81,6 +81,12 @@ Response Response::Text(int status, std::string body, std::string contentType) {
     return r;
 }
 
+Response Response::Later(std::function<void(Answer)> start) {
+    Response r;
+    r.onLater = std::move(start);
+    return r;
+}
+
 Response Response::Stream(std::function<void(std::shared_ptr<EventStream>)> onOpen) {
     Response r;
     r.onStreamOpen = std::move(onOpen);
@@ -348,7 +354,49 @@ private:
         unsigned version = m_parser->get().version();
         Response res = Answer(req);
         if (res.onStreamOpen) return OpenStream(std::move(res));
+        if (res.onLater) return AnswerLater(res.onLater, req, version, keepAlive);
         Write(std::move(res), version, keepAlive && !m_server->draining);
+    }
+
+    void AnswerLater(const std::function<void(Response::Answer)>& start, const Request& req,
+                     unsigned version, bool keepAlive) {
+        // Until the answer comes, the session is kept and Run keeps serving (the guard) even
+        // with nothing else to do; the first answer lets both go, so copies of the callback that
+        // the program keeps pin nothing.
+        using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+        struct Waiting {
+            std::mutex mutex;
+            std::shared_ptr<Session> session;
+            std::shared_ptr<Guard> guard;
+        };
+        auto waiting = std::make_shared<Waiting>();
+        waiting->session = shared_from_this();
+        waiting->guard = std::make_shared<Guard>(m_server->io.get_executor());
+        auto answer = [waiting, version, keepAlive](Response res) {
+            std::shared_ptr<Session> self;
+            std::shared_ptr<Guard> guard;
+            {
+                std::lock_guard lock(waiting->mutex);
+                self = std::move(waiting->session);
+                guard = std::move(waiting->guard);
+            }
+            if (!self) return;  // answered already
+            asio::post(self->m_stream.get_executor(),
+                       [self, guard, res = std::move(res), version, keepAlive]() mutable {
+                           self->Write(std::move(res), version,
+                                       keepAlive && !self->m_server->draining);
+                           guard->reset();
+                       });
+        };
+        try {
+            start(answer);
+            return;
+        } catch (const std::exception& e) {
+            m_server->options.log(req.method + " " + req.path + ": " + e.what());
+        } catch (...) {
+            m_server->options.log(req.method + " " + req.path + ": unknown exception");
+        }
+        answer(m_server->Error(500, "internal failure"));
     }
 
     void Refuse(int status, const std::string& message) {

@@ -32,6 +32,10 @@
 //   connections then close), event streams are ended; Run returns when nothing is left. After
 //   `drainTimeout` the connections still open are closed; a handler still running is waited
 //   for (so handlers must not block for long).
+// - Answers that wait for something (a grouped database commit): a handler returns
+//   Response::Later(start); the server calls start with a callback that takes the answer, to be
+//   called once, from any thread. Meanwhile the connection waits without holding a runner
+//   thread, and the request counts as in flight for the drain.
 // - Event streams (text/event-stream): a handler returns Response::Stream(onOpen); the server
 //   sends the headers and calls onOpen with an EventStream the program keeps and pushes to from
 //   any thread until it or the client closes it.
@@ -77,12 +81,16 @@ struct Response {
     std::string body;
     // Set: the answer is an event stream (status 200); see the header comment.
     std::function<void(std::shared_ptr<EventStream>)> onStreamOpen;
+    // Set: the answer comes later, through the callback start is given; see the header comment.
+    using Answer = std::function<void(Response)>;
+    std::function<void(Answer)> onLater;
 
     // The body is dumped with invalid UTF-8 replaced, so stored bytes never abort an answer.
     static Response Json(int status, const nlohmann::json& body);
     static Response Json(int status, const nlohmann::ordered_json& body);
     static Response Text(int status, std::string body, std::string contentType = "text/plain");
     static Response Stream(std::function<void(std::shared_ptr<EventStream>)> onOpen);
+    static Response Later(std::function<void(Answer)> start);
     Response& Header(std::string name, std::string value);
 };
 
@@ -178,9 +186,5 @@ std::optional<std::map<std::string, std::string>> ParseForm(std::string_view bod
 // Every connection holds a descriptor: raises the process's soft open-file limit (often 1024)
 // to its hard limit. Run does this itself.
 void RaiseOpenFileLimit();
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool IsUtf8(std::string_view text);
 
 }  // namespace httpserver

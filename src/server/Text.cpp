@@ -1,4 +1,4 @@
-// Form decoding and UTF-8 checking: the text rules the server applies to bodies and queries.
+// Form decoding: the text rules the server applies to bodies and queries.
 #include <algorithm>
 #include <cctype>
 
@@ -60,38 +60,6 @@ std::optional<std::map<std::string, std::string>> ParseForm(std::string_view bod
         }
     }
     return fields;
-}
-
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        std::uint32_t cp = 0, min = 0;
-        if ((c & 0xe0) == 0xc0) {
-            extra = 1, cp = c & 0x1f, min = 0x80;
-        } else if ((c & 0xf0) == 0xe0) {
-            extra = 2, cp = c & 0x0f, min = 0x800;
-        } else if ((c & 0xf8) == 0xf0) {
-            extra = 3, cp = c & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= n) return false;
-        for (int k = 1; k <= extra; ++k) {
-            auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xc0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
 }
 
 std::string Request::Header(std::string_view name) const {

@@ -82,6 +82,12 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
         {{"--data-dir", aFile + "/data"}, "data folder"},
         {{"--screenshot", "soon:shot.png"}, "--screenshot"},
         {{"--screenshot", "1:shot.bmp"}, "--screenshot"},
+        {{"--screenshot", "0:" + (dir / "no/such/shot.png").string()}, "no folder"},
+        {{"--screenshot", "0.5:late.png"}, "--frames 1"},  // taken only after the last frame
+        {{"--service-url", "notaurl"}, "--service-url"},
+        {{"--service-url", "http://"}, "--service-url"},
+        {{"--service-url", "http://host:99999"}, "--service-url"},
+        {{"--backend-url", "ftp://x"}, "--backend-url"},
         {{"--assets", (dir / "no-assets").string()}, "manifest"},
     };
     for (const auto& c : cases) {
@@ -95,6 +101,15 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
         EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
         EXPECT_EQ(r.err.back(), '\n');
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        // The option is named once: the message is not "--screenshot --screenshot …".
+        EXPECT_EQ(r.err.find(c.args.front()), r.err.rfind(c.args.front())) << r.err;
+        // Refused before anything is written.
+        if (c.args.front() != "--data-dir") {
+            EXPECT_FALSE(std::filesystem::exists(data)) << r.err;
+        }
+        if (c.args.front() == "--trace") {
+            EXPECT_FALSE(std::filesystem::exists(c.args[1]));
+        }
     }
 }
 

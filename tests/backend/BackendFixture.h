@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/core/Service.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "sdk/backend/Admin.h"
@@ -20,6 +21,7 @@
 #include "sdk/backend/Backend.h"
 #include "sdk/backend/Database.h"
 #include "sdk/backend/Messaging.h"
+#include "support/LogCapture.h"
 #include "support/StoreKinds.h"
 #include "support/TempDir.h"
 
@@ -29,6 +31,19 @@ using namespace sdk::backend;
 using test_support::StoreKind;
 
 using test_support::TempDir;
+
+// What a server left in its folder and database, read as an operator would: the body of an
+// admin call (null when the store can't be opened).
+inline nlohmann::json StoredAnswer(const std::string& dataDir, const std::string& database,
+                                   const std::string& op, const nlohmann::json& body) {
+    hosted::ServiceOptions options;
+    options.dataDir = dataDir;
+    options.database = database;
+    std::string error;
+    auto service = hosted::Service::Open(options, &error);
+    EXPECT_TRUE(service) << error;
+    return service ? service->HandleTrusted(op, body).body : nlohmann::json();
+}
 
 // The app's rules file, whose paths these tests use.
 inline std::string RulesPath() {
@@ -104,23 +119,6 @@ protected:
     std::unique_ptr<Backend> backend;
 };
 
-// Collects every diagnostic while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = engine::Log::SetListener(
-            [this](engine::LogLevel, const std::string& message) { lines.push_back(message); });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(m_previous)); }
-    bool Contains(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    engine::Log::Listener m_previous;
-};
+using test_support::LogCapture;
 
 }  // namespace backend_test

@@ -80,13 +80,8 @@ TEST_P(BackendKill, NoAcknowledgedWriteIsLostAcrossKillsUnderLoad) {
     for (auto& t : writers) t.join();
     server.reset();
 
-    hosted::ServiceOptions options;
-    options.dataDir = dir.path();
-    options.database = database;
-    std::string error;
-    auto store = hosted::Service::Open(options, &error);
-    ASSERT_TRUE(store) << error;
-    const json users = store->HandleTrusted("admin/get", {{"path", "app/users"}}).body["value"];
+    const json users =
+        StoredAnswer(dir.path(), database, "admin/get", {{"path", "app/users"}})["value"];
     ASSERT_GE(acknowledged.size(), static_cast<std::size_t>(kKills));
     std::size_t missing = 0;
     for (const std::string& entry : acknowledged) {

@@ -67,13 +67,7 @@ protected:
 
     // The server's tree and analytics, read from its folder as an operator would.
     json Hosted(const std::string& op, const json& body) {
-        hosted::ServiceOptions options;
-        options.dataDir = serverDir.path();
-        options.database = database;
-        std::string error;
-        auto service = hosted::Service::Open(options, &error);
-        EXPECT_TRUE(service) << error;
-        return service ? service->HandleTrusted(op, body).body : json();
+        return StoredAnswer(serverDir.path(), database, op, body);
     }
 
     std::string database;

@@ -267,6 +267,69 @@ TEST_P(ServiceTest, ConcurrentRequestsKeepEveryWriteAndCountEachChange) {
     EXPECT_NE(watcher->ChangeVersion(), seenBefore);
 }
 
+// Writes in a user's branch (grouped commits) and the operators' writes, one after another: a
+// write replaces its whole region, a leaf at an ancestor gives way, a sibling whose name only
+// starts alike stays, an update merges children, null removes.
+TEST_P(ServiceTest, TreeWritesReplaceTheirRegionAndNothingBeside) {
+    auto s = Open();
+    const json ann = SignUp(*s);
+    const std::string token = ann["idToken"];
+    const std::string own = "app/users/" + ann["uid"].get<std::string>();
+    struct Step {
+        std::string path;  // below `own`
+        json value;
+        bool update;
+        json expected;  // `own` afterwards
+    };
+    const Step steps[] = {
+        {"p", {{"c", 1}, {"d", {{"e", 2}}}}, false, {{"p", {{"c", 1}, {"d", {{"e", 2}}}}}}},
+        {"p/d", 5, false, {{"p", {{"c", 1}, {"d", 5}}}}},
+        {"p/d/x", 1, false, {{"p", {{"c", 1}, {"d", {{"x", 1}}}}}}},
+        {"pp", 7, false, {{"p", {{"c", 1}, {"d", {{"x", 1}}}}}, {"pp", 7}}},
+        {"p", {{"c", nullptr}, {"f", 3}}, true, {{"p", {{"d", {{"x", 1}}}, {"f", 3}}}, {"pp", 7}}},
+        {"p", 2, false, {{"p", 2}, {"pp", 7}}},
+        {"p", nullptr, false, {{"pp", 7}}},
+    };
+    for (const Step& step : steps) {
+        const Reply written = s->Handle(
+            "db/write", token,
+            {{"path", own + "/" + step.path}, {"value", step.value}, {"update", step.update}});
+        ASSERT_TRUE(written.ok()) << step.path << " " << written.body.dump();
+        EXPECT_EQ(s->Handle("db/get", token, {{"path", own}}).body["value"], step.expected)
+            << step.path << " " << step.value.dump();
+    }
+    // The root replaces everything; a write below a scalar root replaces the root.
+    ASSERT_TRUE(s->HandleTrusted("admin/write", {{"path", ""}, {"value", 4}}).ok());
+    EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", ""}}).body["value"], 4);
+    ASSERT_TRUE(s->HandleTrusted("admin/write", {{"path", "z/q"}, {"value", "r"}}).ok());
+    EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", ""}}).body["value"],
+              json({{"z", {{"q", "r"}}}}));
+    ASSERT_TRUE(s->HandleTrusted("admin/write", {{"path", ""}, {"value", {{"y", 1}}}}).ok());
+    EXPECT_EQ(s->HandleTrusted("admin/get", {{"path", ""}}).body["value"], json({{"y", 1}}));
+}
+
+// A feed opened on one service hears a write made through another on the same store, with the
+// counter that write left; a feed with nothing new says so when its wait is over.
+TEST_P(ServiceTest, AChangeFeedHearsWritesMadeThroughAnotherServer) {
+    auto writer = Open();
+    auto listener = Open();
+    const auto feed = listener->WatchChanges();
+    const std::int64_t before = listener->ChangeVersion();
+    EXPECT_FALSE(feed->Next(before, std::chrono::milliseconds(0)));
+    const json ann = SignUp(*writer);
+    const std::string path = "app/users/" + ann["uid"].get<std::string>() + "/profile";
+    ASSERT_TRUE(writer->Handle("db/write", ann["idToken"], {{"path", path}, {"value", 1}}).ok());
+    const std::int64_t after = writer->ChangeVersion();
+    EXPECT_NE(after, before);
+    std::optional<std::int64_t> heard;
+    // Bounded, not timed: the feed answers as soon as it hears.
+    for (int i = 0; i < 100 && heard != after; ++i) {
+        const auto next = feed->Next(heard.value_or(before), std::chrono::milliseconds(100));
+        if (next) heard = next;
+    }
+    EXPECT_EQ(heard, after);
+}
+
 INSTANTIATE_FOR_BOTH_STORES(ServiceTest);
 
 }  // namespace

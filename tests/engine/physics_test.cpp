@@ -641,6 +641,45 @@ TEST_F(PhysicsTest, GameCodeMovesAreTeleportsAndMovePositionArrivesInOneStep) {
     EXPECT_EQ(mrb->velocity(), Vector2{}) << "the move leaves no velocity behind";
 }
 
+// Bodies and shapes follow edits anywhere up their objects' chains between steps: moved or
+// scaled ancestors, and a shape's own object moved under its body.
+TEST_F(PhysicsTest, EditsAnywhereUpTheChainReachTheWorld) {
+    auto* counter = scene().CreateGameObject("Clock")->AddComponent<StepCounter>();
+    GameObject* stage = scene().CreateGameObject("Stage");
+    GameObject* floor = Floor();
+    floor->transform().SetParent(&stage->transform());
+    GameObject* holder = scene().CreateGameObject("Holder");
+    GameObject* inner = scene().CreateGameObject("Inner");
+    inner->transform().SetParent(&holder->transform());
+    GameObject* ball = Ball({0.0f, 2.0f});
+    ball->transform().SetParent(&inner->transform());
+    RunSeconds(2.0f);
+    ASSERT_NEAR(ball->transform().position().y, 1.0f, 0.02f);
+
+    stage->transform().SetPosition({0.0f, -2.0f});  // the floor's own body follows its parent
+    holder->transform().SetPosition({3.0f, 0.0f});  // the ball is carried by its grandparent
+    RunSeconds(2.0f);
+    EXPECT_NEAR(ball->transform().position().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(ball->transform().position().y, -1.0f, 0.02f);
+
+    GameObject* probe = scene().CreateGameObject("Probe");
+    probe->transform().SetPosition({0.0f, 10.0f});
+    probe->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+    GameObject* shape = scene().CreateGameObject("Shape");
+    shape->transform().SetParent(&probe->transform(), false);
+    auto* box = shape->AddComponent<BoxCollider2D>();
+    RunOneStep(counter);
+    ASSERT_TRUE(box->OverlapPoint({0.0f, 10.0f}));
+    auto* floorBox = floor->GetComponent<BoxCollider2D>();
+    ASSERT_FALSE(floorBox->OverlapPoint({8.0f, -2.0f}));
+    shape->transform().SetLocalPosition({4.0f, 0.0f, 0.0f});
+    stage->transform().SetLocalScale({2.0f, 1.0f, 1.0f});
+    RunOneStep(counter);
+    EXPECT_FALSE(box->OverlapPoint({0.0f, 10.0f}));
+    EXPECT_TRUE(box->OverlapPoint({4.0f, 10.0f}));
+    EXPECT_TRUE(floorBox->OverlapPoint({8.0f, -2.0f})) << "the floor is twice as wide";
+}
+
 TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStanding) {
     GameObject* ball = Ball({0.0f, 5.0f});
     auto* collider = ball->GetComponent<CircleCollider2D>();

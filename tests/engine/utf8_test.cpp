@@ -54,6 +54,13 @@ TEST(Utf8, DecodesWellFormedTextAndReadsEachBadByteAsOneReplacement) {
     EXPECT_FALSE(DecodeUtf8At("\x80", 0).valid);
     EXPECT_TRUE(DecodeUtf8At("\xEF\xBF\xBD", 0).valid);
     EXPECT_EQ(DecodeUtf8At("A", 1).length, 0u);
+    // A text is valid when no unit is bad: the check the servers make of what they store.
+    for (const Case& c : cases) {
+        bool bad = false;
+        for (const auto& unit : Units(c.text)) bad = bad || (unit.first == R && unit.second == 1);
+        EXPECT_EQ(engine::IsValidUtf8(c.text), !bad) << c.name;
+    }
+    EXPECT_TRUE(engine::IsValidUtf8(""));
 }
 
 }  // namespace

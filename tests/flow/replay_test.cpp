@@ -21,6 +21,8 @@
 #include "FlowGame.h"
 #include "engine/replay/Tape.h"
 #include "services/GameServiceProcess.h"
+#include "support/BackendProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ struct RoundTrip {
     bool offline = false;
     bool gift = false;                         // a gift for every player waits on the service
     std::function<void(const flowtest::Trace&)> recorded;  // what the recorded run shows
-    std::vector<std::string> extra = {};                   // further options of the recording
+    bool backend = false;  // against a game-backend server, which is gone for the replay
+    std::vector<std::string> extra = {};  // further options of the recording
 };
 
 class ReplayRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -65,8 +68,16 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
     if (c.gift) {
         ASSERT_FALSE(service.AddPost({"--all"}, "A gift").empty());
     }
+    test_support::TempDir serverDir("replay-backend");
+    std::optional<test_support::BackendProcess> server;
     Device device;
     std::vector<std::string> args{"--seed", "7", "--record", device.File("run.replay")};
+    if (c.backend) {
+        server.emplace(serverDir.path().string(), "127.0.0.1:0",
+                       std::vector<std::string>{"--config-seed", GAME_SOURCE_DIR "/assets/config/app-config.json"});
+        ASSERT_TRUE(server->Started());
+        args.insert(args.end(), {"--backend-url", server->Url()});
+    }
     if (c.offline)
         args.push_back("--offline");
     else
@@ -77,7 +88,11 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
     ASSERT_TRUE(recorded.result.exited && recorded.result.status == 0) << recorded.result.err;
     c.recorded(recorded.trace);
 
-    // Played back where the recorded data folder is gone: the replay carries it.
+    // Played back where the recorded data folder and the servers are gone: the replay carries
+    // the one and every answer of the others.
+    if (server) {
+        EXPECT_EQ(server->Kill(SIGTERM), 0);
+    }
     fs::remove_all(device.dataDir());
     const std::string replayTrace = device.File("replayed.jsonl");
     gametest::GameResult played = gametest::RunGame(
@@ -103,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const flowtest::Trace& t) {
                       EXPECT_TRUE(HasState(t, "ScenePlayStateSuccess")) << "no level cleared";
                   },
-                  flowtest::AgentPlayArgs()},
+                  false, flowtest::AgentPlayArgs()},
         // The continue offer's video button: 210 canvas units left of the centre, 90 below.
         RoundTrip{"FailedAndContinuedWithAVideo", TapsAt(0.306, 0.547, kFrames / 60.0), false, false,
                   [](const flowtest::Trace& t) {
@@ -132,7 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"OfflineStart", Json(), true, false,
                   [](const flowtest::Trace& t) {
                       EXPECT_TRUE(t.Has("popup", {{"text", 138}})) << "no offline notice";
-                  }}),
+                  }},
+        RoundTrip{"AgainstAGameBackend", Json(), false, false,
+                  [](const flowtest::Trace& t) {
+                      EXPECT_TRUE(HasState(t, "ScenePlayStateSuccess")) << "no level cleared";
+                  },
+                  true, flowtest::AgentPlayArgs()}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 // A small replay written by hand: the header, the lines, and the end line that checks them.
@@ -161,14 +181,14 @@ TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
     fs::copy_file(GAME_SOURCE_DIR "/assets/manifest.json", assets / "manifest.json");
     std::ofstream(assets / "manifest.json", std::ios::app) << "\n";
 
-    Json header = {{"replay", 1}, {"game", "0.0.1"}, {"content", "x"}, {"seed", 0},
-                   {"width", 540}, {"height", 960}, {"offline", true}, {"serviceUrl", ""},
+    Json header = {{"replay", 2}, {"game", "0.0.1"}, {"content", "x"}, {"seed", 0},
+                   {"width", 540}, {"height", 960}, {"offline", true}, {"serviceUrl", ""}, {"backendUrl", ""},
                    {"env", Json::object()}};
     const std::string otherGame = device.Write("other-game.replay", HandMade(header, {}, 1));
     header["replay"] = 9;
     const std::string otherFormat = device.Write("other-format.replay", HandMade(header, {}, 1));
     const std::string truncated = device.Write("truncated.replay", whole.substr(0, whole.size() / 2));
-    std::string flipped = HandMade({{"replay", 1}}, {R"({"f":1,"dt":0.5})"}, 1);
+    std::string flipped = HandMade({{"replay", 2}}, {R"({"f":1,"dt":0.5})"}, 1);
     flipped[flipped.find("0.5")] = '1';
     const std::string damaged = device.Write("damaged.replay", flipped);
 

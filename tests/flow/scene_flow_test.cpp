@@ -28,14 +28,7 @@ namespace {
 using flowtest::FlowTest;
 
 DateTime LocalTime(int year, int month, int day, int hour, int minute) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    return DateTimes::FromLocalFields(year, month, day, hour, minute, 0).value();
 }
 
 TEST_F(FlowTest, BattleMessagesMoveTheFlowToFailOrSuccess) {

@@ -32,6 +32,8 @@
 #include "sdk/identity/SignInClient.h"
 #include "services/FirebaseManager.h"
 #include "services/Kel_GoogleManager.h"
+#include "services/StorageLinks.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace online_test {
@@ -56,24 +58,7 @@ inline Settings TestSettings() {
     return s;
 }
 
-// Collects every diagnostic while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = engine::Log::SetListener(
-            [this](engine::LogLevel, const std::string& message) { lines.push_back(message); });
-    }
-    ~LogCapture() { engine::Log::SetListener(std::move(m_previous)); }
-    bool Contains(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    engine::Log::Listener m_previous;
-};
+using test_support::LogCapture;
 
 // The game's process-wide state as a fresh run has it.
 inline void ResetGameState() {
@@ -142,6 +127,7 @@ protected:
     void MakeEngine() {
         engine.reset();
         engine = std::make_unique<engine::Engine>(engine::EngineOptions{7});
+        StorageLinks::Install();
         LocalDataStorage::Initialize();
         Kel_AppsFlyer::InitlizeAppsFlyer();
     }

@@ -7,6 +7,7 @@
 
 #include "OnlineFixture.h"
 #include "analytics/Kel_FirebaseAnalyticsManager.h"
+#include "data/DateTime.h"
 #include "services/DeviceClock.h"
 
 namespace online_test {
@@ -16,15 +17,7 @@ using A = Kel_FirebaseAnalyticsManager;
 
 // A local date-time.
 DateTime Local(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    return DateTimes::FromLocalFields(year, month, day, hour, minute, second).value();
 }
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& object) {

@@ -16,6 +16,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -26,6 +27,24 @@ inline const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 inline std::shared_ptr<engine::Font> TestFont() {
     if (!std::filesystem::exists(kFontPath)) return nullptr;
     return engine::Font::FromFile(kFontPath, nullptr);
+}
+
+// Two ARGB pixels within `tolerance` in every channel.
+inline bool Close(Uint32 a, Uint32 b, int tolerance = 2) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+// A square output of `side` pixels whose world units are its pixels (y up).
+inline engine::RenderView PixelView(int side) {
+    engine::RenderView view;
+    view.center = {side / 2.0f, side / 2.0f};
+    view.halfWidth = view.halfHeight = side / 2.0f;
+    view.outputWidth = view.outputHeight = side;
+    return view;
 }
 
 // A w × h picture filled by `pixel(x, y)` → 0xAARRGGBB.

@@ -29,10 +29,7 @@ std::vector<Uint32> Draw(engine::Texture& texture, Vector2 at, Vector2 size, int
     SDL_Renderer* sdl = renderer->Sdl();
     SDL_SetRenderDrawColor(sdl, 10, 20, 30, 255);
     SDL_RenderClear(sdl);
-    engine::RenderView view;
-    view.center = {side / 2.0f, side / 2.0f};
-    view.halfWidth = view.halfHeight = side / 2.0f;
-    view.outputWidth = view.outputHeight = side;
+    const engine::RenderView view = rendertest::PixelView(side);
     engine::RenderStats stats;
     auto life = std::make_shared<const int>(0);
     {
@@ -92,13 +89,6 @@ TEST(ClippedDraw, QuadsPastTheOutputShowWhatTheWholeQuadShows) {
         };
         // The same picture, but texel edges may move by a pixel (and a shrunk picture's samples
         // by a texel): every pixel has its colour, within 2 a channel, at most a pixel away.
-        auto close = [](Uint32 a, Uint32 b) {
-            for (int shift = 0; shift < 32; shift += 8)
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                             static_cast<int>((b >> shift) & 0xFF)) > 2)
-                    return false;
-            return true;
-        };
         int misplaced = 0;
         for (int y = 0; y < kOut; ++y)
             for (int x = 0; x < kOut; ++x) {
@@ -109,7 +99,7 @@ TEST(ClippedDraw, QuadsPastTheOutputShowWhatTheWholeQuadShows) {
                     for (int dx = -1; dx <= 1 && !near; ++dx) {
                         const int nx = x + dx, ny = y + dy;
                         near = nx >= -kMargin && ny >= -kMargin && nx < kOut + kMargin &&
-                               ny < kOut + kMargin && close(reference(nx, ny), got);
+                               ny < kOut + kMargin && rendertest::Close(reference(nx, ny), got);
                     }
                 if (!near) ++misplaced;
             }

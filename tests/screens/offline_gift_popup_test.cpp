@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ScreensFixture.h"
+#include "StoredScreensTest.h"
 #include "data/Account.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
@@ -42,22 +42,11 @@ using test_support::ScreenPicture;
 
 constexpr const char* kUid = "player-1";
 
-class OfflineGiftPopupTest : public ScreensTest {
+class OfflineGiftPopupTest : public StoredScreensTest {
 protected:
     void SetUp() override {
-        // A fresh in-memory store per test, sealed with keys of the test's own.
-        LocalDataStorage::Close();
-        shipped = Settings::Current();
-        Settings keys = shipped;
-        keys.prefsCipherKey1 = keys.prefsCipherKey2 = keys.prefsCipherKey3 = "testkey1";
-        keys.prefsCipherKey4 = keys.prefsCipherKey5 = "testkey2";
-        Settings::Set(keys);
-        ScreensTest::SetUp();
+        StoredScreensTest::SetUp();
         if (HasFatalFailure()) return;
-        TableManager::LoadTableAsync();
-        for (int i = 0; i < 20 && !TableManager::isDone(); ++i) Settle();
-        ASSERT_TRUE(TableManager::isDone());
-        Effect::RegisterTemplateType();
         LoadAllScreens();
         ObjectPoolManager::Instance()->CreatePrefabsLoadAsync("Prefabs/Effects", "Particle_Coin",
                                                               2);
@@ -78,9 +67,7 @@ protected:
     }
     void TearDown() override {
         Platform::InBox::Instance().SetUserId("").SetDatabase(nullptr);
-        ScreensTest::TearDown();
-        LocalDataStorage::Close();
-        Settings::Set(shipped);
+        StoredScreensTest::TearDown();
     }
 
     UIAction Finished() {
@@ -187,7 +174,6 @@ protected:
         Seconds(1.0);
     }
 
-    Settings shipped;
     std::vector<std::string> sounds;
     int finished = 0;
     int videosShown = 0;
@@ -391,10 +377,12 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
         trace.clear();
         servicestest::GameService service;
         ASSERT_GT(service.Port(), 0);
+        // Stored as given: the operator command refuses a cannon without a row or an upgrade it
+        // doesn't know, but an earlier version's posts may still carry them.
         ASSERT_FALSE(service
-                         .AddPost(c.forAll ? std::vector<std::string>{"--all"}
-                                           : std::vector<std::string>{"--user", kUid},
-                                  "Gift", c.items)
+                         .AddStoredPost(c.forAll ? std::vector<std::string>{"--all"}
+                                                 : std::vector<std::string>{"--user", kUid},
+                                        "Gift", c.items)
                          .empty());
         FetchInbox(service);
         InBoxManager* inbox = InBoxManager::Instance();

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "ScreensFixture.h"
+#include "StoredScreensTest.h"
 #include "battle/BattleInfo.h"
+#include "data/DateTime.h"
 #include "data/Defines.h"
 #include "data/LocalDataStorage.h"
 #include "data/Settings.h"
@@ -40,21 +41,11 @@ using test_support::ScreenPicture;
 
 constexpr const char* kUid = "player-1";
 
-class ResultsTest : public ScreensTest {
+class ResultsTest : public StoredScreensTest {
 protected:
     void SetUp() override {
-        LocalDataStorage::Close();
-        shipped = Settings::Current();
-        Settings keys = shipped;
-        keys.prefsCipherKey1 = keys.prefsCipherKey2 = keys.prefsCipherKey3 = "testkey1";
-        keys.prefsCipherKey4 = keys.prefsCipherKey5 = "testkey2";
-        Settings::Set(keys);
-        ScreensTest::SetUp();
+        StoredScreensTest::SetUp();
         if (HasFatalFailure()) return;
-        TableManager::LoadTableAsync();
-        for (int i = 0; i < 20 && !TableManager::isDone(); ++i) Settle();
-        ASSERT_TRUE(TableManager::isDone());
-        Effect::RegisterTemplateType();
         // In the intro's order, so the blur lies under the result screens as in the game.
         for (UIEntity* entity : ScenePlayStateIntro::ScreensToLoad(*manager, false))
             entity->LoadAsync();
@@ -85,20 +76,12 @@ protected:
         trace.clear();
     }
     void TearDown() override {
-        ScreensTest::TearDown();
+        StoredScreensTest::TearDown();
         GameInfo::battleInfo.reset();
-        LocalDataStorage::Close();
-        Settings::Set(shipped);
     }
 
     static DateTime At(int year, int month, int day, int hour) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_isdst = -1;
-        return std::chrono::system_clock::from_time_t(std::mktime(&t));
+        return DateTimes::FromLocalFields(year, month, day, hour, 0, 0).value();
     }
     static BattleInfo& Battle() { return BattleInfo::Current(); }
     UIScoreBoard* Board() { return manager->ScoreBoard.GetComponent<UIScoreBoard>(); }
@@ -181,7 +164,6 @@ protected:
             LocalDataStorage::EncryptedStore().GetString(LocalDataStorage::kPlayerDataKey));
     }
 
-    Settings shipped;
     std::vector<std::string> sounds;
     int moveNext = 0;
     test_support::FakeRewardedVideo video;

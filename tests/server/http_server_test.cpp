@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -366,6 +368,56 @@ TEST(HttpServer, DrainFinishesTheRequestInFlightThenStops) {
     EXPECT_TRUE(s.ran);
 }
 
+// Answers that come later hold no runner thread: with one runner, three of them wait while
+// another request is answered; the drain waits for them, and each client gets its own answer
+// (a second answer to the same request is dropped).
+TEST(HttpServer, LaterAnswersHoldNoThreadAndTheDrainWaitsForThem) {
+    auto o = Running::Small();
+    o.threads = 1;
+    Running s(o);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<std::string, Response::Answer>> waiting;
+    s.server.Route("POST", "/later", [&](const Request& r) {
+        return Response::Later([&, body = r.body](const Response::Answer& answer) {
+            std::lock_guard lock(mutex);
+            waiting.emplace_back(body, answer);
+            arrived.notify_all();
+        });
+    });
+    s.server.Route("GET", "/fast", Echo);
+    s.Start();
+
+    std::vector<std::future<httplib::Result>> clients;
+    for (const char* body : {"a", "b", "c"})
+        clients.push_back(std::async(std::launch::async, [&s, body] {
+            auto c = s.Client();
+            return c.Post("/later", body, "text/plain");
+        }));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 5s, [&] { return waiting.size() == 3; }));
+    }
+    auto fast = s.Client();
+    EXPECT_EQ(fast.Get("/fast")->status, 200) << "a later answer holds the only runner";
+
+    s.server.Stop();
+    for (auto& [body, answer] : waiting) {
+        answer(Response::Text(200, "done " + body));
+        answer(Response::Text(500, "twice"));
+    }
+    const char* sent[] = {"a", "b", "c"};
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        ASSERT_EQ(clients[i].wait_for(10s), std::future_status::ready);
+        httplib::Result r = clients[i].get();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, std::string("done ") + sent[i]);
+    }
+    s.runner.join();
+    EXPECT_TRUE(s.ran);
+}
+
 TEST(HttpServer, StopBeforeRunReturnsAtOnce) {
     httpserver::Server server(Running::Small());
     ASSERT_GT(server.Bind("127.0.0.1", 0), 0);
@@ -474,28 +526,11 @@ TEST_F(EventStreams, CloseFlushesAndEndsTheResponseAndDrainEndsOpenStreams) {
     EXPECT_TRUE(ClosedSoon());
 }
 
-TEST(HttpServerText, FormsAndUtf8) {
+TEST(HttpServerText, Forms) {
     EXPECT_EQ(httpserver::ParseForm("a=1&b=%41+c&&d"),
               (std::map<std::string, std::string>{{"a", "1"}, {"b", "A c"}, {"d", ""}}));
     EXPECT_FALSE(httpserver::ParseForm("a=%4"));
     EXPECT_FALSE(httpserver::ParseForm("a=1&a=1"));
-
-    struct Case {
-        std::string text;
-        bool valid;
-    };
-    for (const Case& c : std::vector<Case>{{"", true},
-                                           {"plain", true},
-                                           {"h\xc3\xa9llo \xe2\x82\xac \xf0\x9f\x8e\xae", true},
-                                           {"\xff", false},
-                                           {"\xc3", false},
-                                           {"a\xe2\x82", false},
-                                           {"\xc0\xaf", false},          // overlong '/'
-                                           {"\xed\xa0\x80", false},      // a surrogate
-                                           {"\xf4\x90\x80\x80", false},  // past U+10FFFF
-                                           {"\x80", false}}) {
-        EXPECT_EQ(httpserver::IsUtf8(c.text), c.valid) << c.text;
-    }
 }
 
 }  // namespace

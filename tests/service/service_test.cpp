@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <latch>
@@ -381,6 +382,16 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
         {"amount beyond 32 bits", items(R"([{"type":"coin","amount":4294967296}])")},
         {"fractional amount", items(R"([{"type":"coin","amount":1.5}])")},
         {"cannon without an index", items(R"([{"type":"cannon","val":"big"}])")},
+        {"no such cannon", items(R"([{"type":"cannon","val":"999"}])")},
+        {"cannon 0", items(R"([{"type":"cannon","val":"0"}])")},
+        {"no such upgrade", items(R"([{"type":"upgrade","val":"x"}])")},
+        {"upgrade unnamed", items(R"([{"type":"upgrade"}])")},
+        {"backend key file missing",
+         {"--user", "u1", "--title", "T", "--items", kCoins, "--backend-url", "http://127.0.0.1:1",
+          "--backend-admin-key-file", data / "no-admin.key"}},
+        {"backend not over HTTP",
+         {"--user", "u1", "--title", "T", "--items", kCoins, "--backend-url", "ftp://x",
+          "--backend-admin-key-file", data / "no-admin.key"}},
         {"misspelt member", items(R"([{"type":"coin","amout":5}])")},
         {"val not a string", items(R"([{"type":"cannon","val":3}])")},
         {"both audiences", {"--all", "--user", "u1", "--title", "T", "--items", kCoins}},
@@ -405,16 +416,31 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
         c.args.insert(c.args.begin(), {"post", "--data-dir", data.path()});
         auto r = RunCommand(c.args);
         EXPECT_EQ(r.status, 2) << r.out;
-        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_TRUE(List(data).empty());
+    // The line says what would have been right.
+    auto refusal = [&](const char* itemsJson) {
+        return RunCommand({"post", "--data-dir", data.path(), "--all", "--title", "T", "--items",
+                           itemsJson})
+            .err;
+    };
+    EXPECT_NE(refusal(R"([{"type":"cannon","val":"999"}])").find("1 to 12"), std::string::npos);
+    EXPECT_NE(refusal(R"([{"type":"upgrade","val":"x"}])").find("\"offline_earnings\""),
+              std::string::npos);
+    const auto missingKey = RunCommand(
+        {"post", "--data-dir", data.path(), "--user", "u1", "--title", "T", "--items", kCoins,
+         "--backend-url", "http://127.0.0.1:1", "--backend-admin-key-file", data / "no-admin.key"});
+    EXPECT_NE(missingKey.err.find("no such file '" + (data / "no-admin.key").string() + "'"),
+              std::string::npos)
+        << missingKey.err;
 
     // Names and defaults are stored in the game's form; offsets are turned into UTC-8.
     json p =
         AddPost(data, {"--all", "--title", "T", "--start", "2021-03-04T13:06:07Z", "--items",
-                       R"([{"type":"upgrade","val":"fireRate"},{"type":"cannon","val":"12"}])"});
-    EXPECT_EQ(p["items"], json::parse(R"([{"type":3,"val":"fireRate","amount":1},
+                       R"([{"type":"upgrade","val":"fire_speed"},{"type":"cannon","val":"12"}])"});
+    EXPECT_EQ(p["items"], json::parse(R"([{"type":3,"val":"fire_speed","amount":1},
                                           {"type":0,"val":"12","amount":1}])"));
     EXPECT_EQ(p["startDate"], "2021-03-04T05:06:07");
     EXPECT_EQ(p["endDate"], "9999-12-31T23:59:59");
@@ -424,15 +450,42 @@ TEST(GameServiceCommands, PostRefusesWhatTheGameCouldNotReadAndStoresNothing) {
     EXPECT_EQ(listed[0]["consumedBy"], 0);
 }
 
+// The service knows the game's cannons without reading its tables: it must know the same ones.
+TEST(GameServiceCommands, PostTakesExactlyTheCannonsOfTheGamesTable) {
+    TempDir data;
+    std::ifstream file(std::string(GAME_SOURCE_DIR) + "/assets/TableDatas/t_character.json");
+    const json table = json::parse(file);
+    ASSERT_FALSE(table.empty());
+    int first = table[0]["index"], last = first;
+    for (const json& row : table) {
+        first = std::min(first, row["index"].get<int>());
+        last = std::max(last, row["index"].get<int>());
+    }
+    auto post = [&](int index) {
+        const std::string item = R"([{"type":"cannon","val":")" + std::to_string(index) + "\"}]";
+        return RunCommand(
+                   {"post", "--data-dir", data.path(), "--all", "--title", "T", "--items", item})
+            .status;
+    };
+    EXPECT_EQ(post(first), 0);
+    EXPECT_EQ(post(last), 0);
+    EXPECT_EQ(post(first - 1), 2);
+    EXPECT_EQ(post(last + 1), 2);
+}
+
 TEST(GameServiceCommands, StoredTextThatIsNotUtf8IsListedAndServedWithReplacements) {
     TempDir data;
     std::string id = AddPost(data, {"--all", "--title", "Fine", "--items", kCoins})["postId"];
     AddPost(data, {"--user", "u1", "--title", "Fine", "--items", kCoins});
-    // As a writer that didn't check its input would have left them.
+    // As a writer that didn't check its input would have left them (and an earlier version,
+    // which took any upgrade name and cannon number).
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((data / "inbox.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE posts SET title = CAST(X'42C328FF' AS TEXT), "
-                               "uid = CASE WHEN uid IS NULL THEN NULL ELSE CAST(X'75FF' AS TEXT) END",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE posts SET title = CAST(X'42C328FF' AS TEXT), "
+                           "uid = CASE WHEN uid IS NULL THEN NULL ELSE CAST(X'75FF' AS TEXT) END, "
+                           "items = '[{\"type\":3,\"val\":\"fireRate\",\"amount\":1},"
+                           "{\"type\":0,\"val\":\"999\",\"amount\":1}]'",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -447,6 +500,7 @@ TEST(GameServiceCommands, StoredTextThatIsNotUtf8IsListedAndServedWithReplacemen
     json inbox = json::parse(r.body, nullptr, false);
     ASSERT_TRUE(inbox.is_array() && inbox.size() == 1) << r.body;
     EXPECT_EQ(inbox[0]["postId"], id);
+    EXPECT_EQ(inbox[0]["items"][0]["val"], "fireRate");
     EXPECT_EQ(svc.Stop(), 0);
 }
 

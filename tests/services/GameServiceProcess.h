@@ -1,6 +1,8 @@
 #pragma once
 // The built game-service over a data folder of its own, for the game's side of the tests: the
 // server (see support/GameService.h) and its operator command for adding posts.
+#include <sqlite3.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +39,26 @@ public:
         if (command.status != 0 || line.empty()) return {};
         const auto described = nlohmann::json::parse(line, nullptr, false);
         return described.is_object() ? described.value("postId", "") : "";
+    }
+
+    // A post whose items the operator command refuses today, as an earlier version stored it:
+    // added with coins, then its items rewritten in the inbox database. Its postId, or "".
+    std::string AddStoredPost(std::vector<std::string> audience, const std::string& title,
+                              const std::string& items) {
+        const std::string postId = AddPost(std::move(audience), title);
+        sqlite3* db = nullptr;
+        bool stored =
+            !postId.empty() && sqlite3_open((m_dir.path() / "inbox.db").c_str(), &db) == SQLITE_OK;
+        sqlite3_stmt* update = nullptr;
+        stored = stored && sqlite3_prepare_v2(db, "UPDATE posts SET items = ?1 WHERE post_id = ?2",
+                                              -1, &update, nullptr) == SQLITE_OK;
+        stored = stored &&
+                 sqlite3_bind_text(update, 1, items.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                 sqlite3_bind_text(update, 2, postId.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                 sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(db) == 1;
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+        return stored ? postId : std::string();
     }
 
 private:

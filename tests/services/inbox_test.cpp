@@ -111,7 +111,7 @@ TEST_F(InBoxTest, RealServiceCountsEachKindAndTheLastAnswerWins) {
     ASSERT_FALSE(first.empty());
     service.AddPost(
         {"--all"}, "Summer gift",
-        R"([{"type":"cannon","val":"7","amount":1},{"type":3,"val":"bps","amount":2}])");
+        R"([{"type":"cannon","val":"7","amount":1},{"type":3,"val":"fire_speed","amount":2}])");
     service.AddPost({"--user", kUid}, "Sorry for the outage");
     service.AddPost({"--user", "someone-else"}, "Not yours");
     PointAt(service.Url());

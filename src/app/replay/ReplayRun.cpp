@@ -33,7 +33,9 @@ using engine::replay::Tape;
 
 namespace {
 
-constexpr int kFormatVersion = 1;
+// 2: the backend client's answers and the ad network's are on the tape, and the header names
+// the backend server.
+constexpr int kFormatVersion = 2;
 
 // Read by the game or the services below it; a replay sets them as the recorded run had them.
 constexpr const char* kEnvironment[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "TZ",
@@ -201,6 +203,7 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
                                      {"height", given.windowHeight},
                                      {"offline", given.offline},
                                      {"serviceUrl", given.serviceUrl},
+                                     {"backendUrl", given.backendUrl},
                                      {"env", env}};
     Tape::InstallEntropySource();
     Tape::StartRecording(header.dump());
@@ -231,11 +234,15 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
         Tape::AppendLine(nlohmann::json{{"file", relative.generic_string()}, {"data", Base64(*bytes)}}.dump());
     }
 
-    // This run's crash report goes into the data folder; the last run's is named once.
-    const std::string notice = CrashReport::TakeNotice(given.dataDir);
-    if (!notice.empty()) std::fprintf(stderr, "game: %s\n", notice.c_str());
-    CrashReport::Install(given.dataDir);
     return std::nullopt;
+}
+
+void ReplayRun::ArmCrashReport() {
+    if (m_playing) return;
+    // This run's crash report goes into the data folder; the last run's is named once.
+    const std::string notice = CrashReport::TakeNotice(m_options.dataDir);
+    if (!notice.empty()) std::fprintf(stderr, "game: %s\n", notice.c_str());
+    CrashReport::Install(m_options.dataDir);
 }
 
 std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
@@ -294,6 +301,8 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
         m_options.windowHeight = header.at("height").get<int>();
         m_options.offline = header.at("offline").get<bool>();
         m_options.serviceUrl = header.at("serviceUrl").get<std::string>();
+        // The backend's answers come from the tape; the address only keeps the run's settings.
+        m_options.backendUrl = header.at("backendUrl").get<std::string>();
         m_options.scriptPath.clear();
         m_options.autoplay.enabled = false;  // the agent's touches are on the tape
         m_replayFrames = end["end"].get<std::uint64_t>();

@@ -6,14 +6,17 @@
 // back, headless or in a window.
 //
 // The file: gzip-compressed JSON lines (plain text is read too):
-//   {"replay":1,"game":"0.1.0","content":"…","seed":…,"width":…,"height":…,"offline":…,
-//    "serviceUrl":"…","env":{…}}
+//   {"replay":2,"game":"0.1.0","content":"…","seed":…,"width":…,"height":…,"offline":…,
+//    "serviceUrl":"…","backendUrl":"…","env":{…}}
 //   {"file":"prefs.db","data":"<base64>"}     the data folder as the run found it, one per file
 //   {"f":1,"dt":0.016666668}                  the frame length from frame f on
 //   {"f":0,"in":"size","x":540,"y":960}       inputs: down/move/up (x, y in screen pixels),
 //                                             back, pause, resume, size
 //   {"f":3,"at":0,"c":"http","s":1,"v":{…}}   an answer delivered at place `at` of frame f's drain
 //   {"f":5,"at":2,"c":"asset","s":7}          a loaded asset delivered there
+//   {"f":4,"c":"backend","s":2,"v":{…}}       an answer given inside the call (embedded backend),
+//                                             or at the ad network's clock ("ad")
+//   {"f":6,"c":"backend-version","n":5,"v":3}  the backend's change counter, at read n, when it moved
 //   {"f":7,"c":"clock","v":…}                 a device clock reading (system_clock ticks)
 //   {"f":7,"c":"entropy","v":"<hex>"}         system entropy handed out
 //   {"end":600,"check":"<16 hex digits>"}     frames run; FNV-1a 64 of every byte before it
@@ -44,6 +47,9 @@ public:
     const AppOptions& Options() const { return m_options; }
     bool Playing() const { return m_playing; }
 
+    // Once the data folder is the run's (made and locked): a recording run's crash report goes
+    // there.
+    void ArmCrashReport();
     // Once the engine exists, before the scene is built.
     void Begin(engine::Engine& engine);
     // After the last frame, before the trace closes: the state digest (runs recorded to a file

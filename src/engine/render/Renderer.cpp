@@ -17,7 +17,10 @@
 
 namespace engine {
 
-Renderer::Renderer(SDL_Renderer* target) : m_renderer(target), m_life(std::make_shared<int>(0)) {
+Renderer::Renderer(SDL_Renderer* target)
+    : m_renderer(target),
+      m_life(std::make_shared<int>(0)),
+      m_scaled(std::make_unique<ScaledCopies>(target)) {
     MakeWhite();
 }
 
@@ -25,7 +28,8 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface)
     : m_renderer(renderer),
       m_surface(surface),
       m_ownsRenderer(true),
-      m_life(std::make_shared<int>(0)) {
+      m_life(std::make_shared<int>(0)),
+      m_scaled(std::make_unique<ScaledCopies>(renderer)) {
     MakeWhite();
 }
 
@@ -52,6 +56,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, std::
 Renderer::~Renderer() {
     // Run-time textures watch this token and stop using the renderer's textures.
     m_life.reset();
+    m_scaled.reset();
     if (m_white) SDL_DestroyTexture(m_white);
     if (m_ownsRenderer && m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
@@ -144,7 +149,8 @@ void Renderer::RenderFrame(Scene& scene) {
                     Item{c->sortingLayer, c->sortingOrder, 1, c->InstanceId(), nullptr, c});
         std::sort(items.begin(), items.end(),
                   [](const Item& a, const Item& b) { return a.Key() < b.Key(); });
-        ViewRenderContext context(m_renderer, camera->View(w, h), m_life, m_white, &m_stats);
+        ViewRenderContext context(m_renderer, camera->View(w, h), m_life, m_white, &m_stats,
+                                  m_scaled.get());
         for (const Item& item : items) {
             if (item.renderable) {
                 item.renderable->Draw(context);
@@ -157,11 +163,13 @@ void Renderer::RenderFrame(Scene& scene) {
     }
     for (Canvas* c : canvases) {
         if (!c->IsOverlay()) continue;
-        ViewRenderContext context(m_renderer, c->View(w, h), m_life, m_white, &m_stats);
+        ViewRenderContext context(m_renderer, c->View(w, h), m_life, m_white, &m_stats,
+                                  m_scaled.get());
         c->Draw(context);
         ++m_stats.canvases;
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_scaled->EndFrame();
 }
 
 SDL_Surface* Renderer::Capture(std::string* error) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/render/ScaledCopies.h"
 #include "engine/render/ViewRenderContext.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ public:
     void RenderFrame();
     void RenderFrame(Scene& scene);
     const RenderStats& LastFrameStats() const { return m_stats; }
+    const ScaledCopies& Scaled() const { return *m_scaled; }
 
     // A copy of what the output shows now (ARGB8888; the caller frees it); nullptr and a
     // reason on failure. For a window, call it before presenting.
@@ -62,6 +64,7 @@ private:
     SDL_Texture* m_white = nullptr;
     std::shared_ptr<const int> m_life;
     RenderStats m_stats;
+    std::unique_ptr<ScaledCopies> m_scaled;
 };
 
 }  // namespace engine

@@ -41,14 +41,14 @@ void ScreenshotSchedule::Add(double time, std::string path) {
 
 bool ScreenshotSchedule::Due(double unscaledTime) const {
     return std::any_of(m_shots.begin(), m_shots.end(), [&](const Shot& s) {
-        return !s.taken && !s.failed && unscaledTime >= s.time;
+        return !s.taken && !s.failed && unscaledTime + kTimeTolerance >= s.time;
     });
 }
 
 int ScreenshotSchedule::OnFrameRendered(Renderer& renderer, double unscaledTime) {
     int written = 0;
     for (Shot& s : m_shots) {
-        if (s.taken || s.failed || unscaledTime < s.time) continue;
+        if (s.taken || s.failed || unscaledTime + kTimeTolerance < s.time) continue;
         std::string error;
         if (renderer.SaveScreenshot(s.path, &error)) {
             s.taken = true;

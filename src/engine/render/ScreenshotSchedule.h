@@ -21,6 +21,10 @@ public:
         bool failed = false;
     };
 
+    // A frame this close before a shot's time takes it: the simulated clock sums its frame
+    // lengths, so the N-th frame's time can fall a rounding error short of N frame lengths.
+    static constexpr double kTimeTolerance = 1e-6;
+
     // Adds one "T:FILE.png" (T a number ≥ 0, FILE ending in .png); false and a reason if the
     // text doesn't read so.
     bool Parse(const std::string& option, std::string* error);

@@ -31,16 +31,14 @@ void TextMesh::Draw(RenderContext& context) {
     request.richText = richText;
     SurfaceTexture* picture = m_cache.Get(request);
     if (!picture) return;
-    SDL_Texture* texture = picture->For(*view);
-    if (!texture) return;
 
     const Transform& t = transform();
     const Vector3 scale = t.lossyScale();
     const float unitsPerPixel = em / static_cast<float>(request.pixelSize);
     const Vector2 size{picture->width() * unitsPerPixel * scale.x,
                        picture->height() * unitsPerPixel * scale.y};
-    view->DrawSdlTexture(texture, nullptr, t.position(), size, AnchorFraction(anchor), t.rotation(),
-                         Color{1.0f, 1.0f, 1.0f, color.a});
+    view->DrawPicture(*picture, t.position(), size, AnchorFraction(anchor), t.rotation(),
+                      Color{1.0f, 1.0f, 1.0f, color.a});
 }
 
 }  // namespace engine

@@ -338,6 +338,8 @@ SurfaceTexture* TextRasterCache::Get(const TextRasterRequest& request) {
     ++m_renders;
     ++g_totalRenders;
     m_picture = s ? std::make_unique<SurfaceTexture>(s) : nullptr;
+    // A text's picture is mostly empty margin around its glyphs; only what shows is blended.
+    if (m_picture) m_picture->Trim();
     return m_picture.get();
 }
 

@@ -8,6 +8,8 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/render/ColorText.h"
+#include "engine/render/ScaledCopies.h"
+#include "engine/render/SurfaceTexture.h"
 
 namespace engine {
 
@@ -63,12 +65,13 @@ int ClipAxis(int srcStart, int srcLength, float dstStart, float dstLength, float
 
 ViewRenderContext::ViewRenderContext(SDL_Renderer* renderer, const RenderView& view,
                                      std::shared_ptr<const int> rendererLife, SDL_Texture* white,
-                                     RenderStats* stats)
+                                     RenderStats* stats, ScaledCopies* scaled)
     : m_renderer(renderer),
       m_view(view),
       m_life(std::move(rendererLife)),
       m_white(white),
-      m_stats(stats) {}
+      m_stats(stats),
+      m_scaled(scaled) {}
 
 void ViewRenderContext::DrawTexture(Texture& texture, const Rect& source, Vector2 worldPosition,
                                     Vector2 worldSize, Vector2 pivot, float degrees, Color tint) {
@@ -130,16 +133,29 @@ void ViewRenderContext::DrawSdlTexture(SDL_Texture* texture, const SDL_Rect* sou
 
 void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
                                  Vector2 worldPosition, Vector2 worldSize, Vector2 pivot,
-                                 float degrees, Color tint, bool opaque) {
+                                 float degrees, Color tint, bool opaque, const Part* part) {
     Placement at;
     if (!texture || tint.a <= 0.0f || !Place(worldPosition, worldSize, pivot, at)) return;
+    // Flat colour (the white picture tinted, as dimming layers are) is a filled rectangle.
+    if (texture == m_white && degrees == 0.0f) {
+        FillQuad(worldPosition, worldSize, pivot, tint);
+        return;
+    }
+    // A picture without alpha (an opaque one made in the window's format) drawn at full
+    // strength covers what is under it: copied, not blended.
+    Uint32 format = 0;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (!SDL_ISPIXELFORMAT_ALPHA(format) && ToByte(tint.a) == 255) opaque = true;
     Tint(texture, tint);
     SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // SDL turns clockwise on a y-down screen; our degrees turn counter-clockwise with y up.
     // Unturned quads take the plain copy, which software rendering does much faster.
     if (degrees == 0.0f && at.flip == SDL_FLIP_NONE) {
         SDL_Rect whole{0, 0, 0, 0};
-        if (!source) {
+        if (part) {
+            whole = SDL_Rect{0, 0, part->width, part->height};
+            source = &whole;
+        } else if (!source) {
             SDL_QueryTexture(texture, nullptr, nullptr, &whole.w, &whole.h);
             source = &whole;
         }
@@ -155,6 +171,35 @@ void ViewRenderContext::DrawCopy(SDL_Texture* texture, const SDL_Rect* source,
             d = SDL_FRect{std::round(d.x + (d.w - static_cast<float>(source->w)) * 0.5f),
                           std::round(d.y + (d.h - static_cast<float>(source->h)) * 0.5f),
                           static_cast<float>(source->w), static_cast<float>(source->h)};
+        }
+        // The shown part where it lies in the whole picture's quad: on whole pixels whenever
+        // the whole is.
+        if (part) {
+            const float kx = d.w / static_cast<float>(part->width);
+            const float ky = d.h / static_cast<float>(part->height);
+            const SDL_Rect& s = part->shown;
+            d = SDL_FRect{d.x + static_cast<float>(s.x) * kx, d.y + static_cast<float>(s.y) * ky,
+                          static_cast<float>(s.w) * kx, static_cast<float>(s.h) * ky};
+            whole = SDL_Rect{0, 0, s.w, s.h};
+            source = &whole;
+        }
+        // A stretch or tint done once: later draws copy the picture as drawn row by row.
+        const SDL_Color mod{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+        if (m_scaled && m_scaled->Active() &&
+            (d.w != static_cast<float>(source->w) || d.h != static_cast<float>(source->h) ||
+             (mod.r & mod.g & mod.b & mod.a) != 255)) {
+            const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
+            if (SDL_Texture* copy = m_scaled->Get(texture, *source, w, h, mod)) {
+                Tint(copy, Color::white());
+                SDL_SetTextureBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                texture = copy;
+                whole = SDL_Rect{0, 0, w, h};
+                source = &whole;
+                // Where the software renderer puts a quad: its corner and size cut to whole
+                // pixels.
+                d = SDL_FRect{std::trunc(d.x), std::trunc(d.y), static_cast<float>(w),
+                              static_cast<float>(h)};
+            }
         }
         const float x0 = std::max(d.x, 0.0f), y0 = std::max(d.y, 0.0f);
         const float x1 = std::min(d.x + d.w, static_cast<float>(m_view.outputWidth));
@@ -189,30 +234,79 @@ void ViewRenderContext::FillQuad(Vector2 worldPosition, Vector2 worldSize, Vecto
     const float y1 = std::min(at.dst.y + at.dst.h, static_cast<float>(m_view.outputHeight));
     if (x0 >= x1 || y0 >= y1) return;
     const SDL_Color c = ToSdlColor(color);
+    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+    ++m_stats->drawCalls;
+    // A see-through layer kept as a picture of its colour blends far faster than a blended
+    // fill in software.
+    if (c.a != 255 && m_scaled) {
+        const int w = static_cast<int>(rect.w), h = static_cast<int>(rect.h);
+        if (SDL_Texture* flat = m_scaled->Flat(c, w, h)) {
+            SDL_SetTextureColorMod(flat, 255, 255, 255);
+            SDL_SetTextureAlphaMod(flat, c.a);
+            SDL_SetTextureBlendMode(flat, SDL_BLENDMODE_BLEND);
+            const SDL_FRect at{std::trunc(rect.x), std::trunc(rect.y), static_cast<float>(w),
+                               static_cast<float>(h)};
+            SDL_RenderCopyF(m_renderer, flat, nullptr, &at);
+            return;
+        }
+    }
     // Opaque fills overwrite, which software rendering does as a plain memory fill.
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderFillRectF(m_renderer, &rect);
-    ++m_stats->drawCalls;
 }
 
 void ViewRenderContext::FillRect(Vector2 worldCenter, Vector2 worldSize, Color color) {
     FillQuad(worldCenter, worldSize, {0.5f, 0.5f}, color);
 }
 
-void ViewRenderContext::DrawLocalRect(SDL_Texture* texture, const SDL_Rect* source,
-                                      const Affine2& m, const Rect& local, Color tint) {
-    if (local.width <= 0 || local.height <= 0) return;
-    const Vector2 origin = m.Apply({local.x, local.y});
+bool ViewRenderContext::LocalQuad(const Affine2& m, const Rect& local, Vector2& origin,
+                                  Vector2& size, float& degrees) {
+    if (local.width <= 0 || local.height <= 0) return false;
+    origin = m.Apply({local.x, local.y});
     const Vector2 ax = m.ApplyVector({local.width, 0});
     const Vector2 ay = m.ApplyVector({0, local.height});
-    const float sx = std::hypot(ax.x, ax.y);
-    float sy = std::hypot(ay.x, ay.y);
+    size = {std::hypot(ax.x, ax.y), std::hypot(ay.x, ay.y)};
     // A plane mirrored an odd number of times turns over in y once the x axis is followed.
-    if (ax.x * ay.y - ax.y * ay.x < 0) sy = -sy;
-    const float degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
-    DrawSdlTexture(texture, source, origin, {sx, sy}, {0.0f, 0.0f}, degrees, tint);
+    if (ax.x * ay.y - ax.y * ay.x < 0) size.y = -size.y;
+    degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
+    return true;
+}
+
+void ViewRenderContext::DrawLocalRect(SDL_Texture* texture, const SDL_Rect* source,
+                                      const Affine2& m, const Rect& local, Color tint) {
+    Vector2 origin, size;
+    float degrees = 0.0f;
+    if (LocalQuad(m, local, origin, size, degrees))
+        DrawSdlTexture(texture, source, origin, size, {0.0f, 0.0f}, degrees, tint);
+}
+
+void ViewRenderContext::DrawPicture(SurfaceTexture& picture, Vector2 worldPosition,
+                                    Vector2 worldSize, Vector2 pivot, float degrees, Color tint) {
+    SDL_Texture* texture = picture.For(*this);
+    if (!texture || picture.width() <= 0 || picture.height() <= 0) return;
+    const SDL_Rect& s = picture.Shown();
+    if (degrees == 0.0f && worldSize.x > 0.0f && worldSize.y > 0.0f) {
+        const Part part{s, picture.width(), picture.height()};
+        DrawCopy(texture, nullptr, worldPosition, worldSize, pivot, 0.0f, tint, false, &part);
+        return;
+    }
+    const float w = static_cast<float>(picture.width()), h = static_cast<float>(picture.height());
+    // Turned or mirrored: the kept part as a quad of its own, turning about the same point.
+    const Vector2 size{worldSize.x * static_cast<float>(s.w) / w,
+                       worldSize.y * static_cast<float>(s.h) / h};
+    const Vector2 partPivot{(pivot.x * w - static_cast<float>(s.x)) / static_cast<float>(s.w),
+                            (pivot.y * h - (h - static_cast<float>(s.y + s.h))) /
+                                static_cast<float>(s.h)};
+    DrawSdlTexture(texture, nullptr, worldPosition, size, partPivot, degrees, tint);
+}
+
+void ViewRenderContext::DrawLocalPicture(SurfaceTexture& picture, const Affine2& localToWorld,
+                                         const Rect& local, Color tint) {
+    Vector2 origin, size;
+    float degrees = 0.0f;
+    if (LocalQuad(localToWorld, local, origin, size, degrees))
+        DrawPicture(picture, origin, size, {0.0f, 0.0f}, degrees, tint);
 }
 
 void ViewRenderContext::DrawTriangles(SDL_Texture* texture, const std::vector<Vector2>& world,

@@ -13,6 +13,9 @@
 
 namespace engine {
 
+class ScaledCopies;
+class SurfaceTexture;
+
 struct RenderStats {
     int drawCalls = 0;
     int renderables = 0;  // world items drawn
@@ -23,9 +26,10 @@ struct RenderStats {
 
 class ViewRenderContext : public RenderContext {
 public:
+    // `scaled`, when given, keeps pictures at the size they are drawn (software rendering).
     ViewRenderContext(SDL_Renderer* renderer, const RenderView& view,
                       std::shared_ptr<const int> rendererLife, SDL_Texture* white,
-                      RenderStats* stats);
+                      RenderStats* stats, ScaledCopies* scaled = nullptr);
 
     SDL_Renderer* Sdl() override { return m_renderer; }
     // A negative size mirrors the quad about the pivot (what a negative scale does).
@@ -49,6 +53,12 @@ public:
     // skew), showing `source` of the texture.
     void DrawLocalRect(SDL_Texture* texture, const SDL_Rect* source, const Affine2& localToWorld,
                        const Rect& local, Color tint);
+    // A run-time picture placed as DrawSdlTexture places the whole of it, and as DrawLocalRect
+    // does; only its kept part (SurfaceTexture::Shown) is drawn, where it lies in the whole.
+    void DrawPicture(SurfaceTexture& picture, Vector2 worldPosition, Vector2 worldSize,
+                     Vector2 pivot, float degrees, Color tint);
+    void DrawLocalPicture(SurfaceTexture& picture, const Affine2& localToWorld, const Rect& local,
+                          Color tint);
     // Triangles with corners in world units and texture coordinates in 0..1 of the texture.
     void DrawTriangles(SDL_Texture* texture, const std::vector<Vector2>& world,
                        const std::vector<Vector2>& uv, Color tint);
@@ -73,9 +83,20 @@ private:
         int flip = SDL_FLIP_NONE;
     };
     bool Place(Vector2 worldPosition, Vector2 worldSize, Vector2 pivot, Placement& out) const;
-    // DrawSdlTexture, overwriting instead of blending when `opaque`.
+    // The quad DrawLocalRect draws: its bottom left corner, size (y negative when mirrored)
+    // and turn; false when the rectangle is empty.
+    static bool LocalQuad(const Affine2& localToWorld, const Rect& local, Vector2& origin,
+                          Vector2& size, float& degrees);
+    // The texture holds `shown` of a width × height picture.
+    struct Part {
+        SDL_Rect shown;
+        int width = 0, height = 0;
+    };
+    // DrawSdlTexture, overwriting instead of blending when `opaque`; with `part` (unturned,
+    // unmirrored quads only) the quad is the whole picture's, of which the texture shows part.
     void DrawCopy(SDL_Texture* texture, const SDL_Rect* source, Vector2 worldPosition,
-                  Vector2 worldSize, Vector2 pivot, float degrees, Color tint, bool opaque);
+                  Vector2 worldSize, Vector2 pivot, float degrees, Color tint, bool opaque,
+                  const Part* part = nullptr);
     void ApplyClip();
 
     SDL_Renderer* m_renderer;
@@ -83,6 +104,7 @@ private:
     std::shared_ptr<const int> m_life;
     SDL_Texture* m_white;
     RenderStats* m_stats;
+    ScaledCopies* m_scaled;
     std::vector<SDL_Rect> m_clips;
 };
 

@@ -1,14 +1,15 @@
 #include "engine/replay/Tape.h"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fmt/format.h>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -59,6 +60,9 @@ struct State {
     std::map<Key, std::function<void()>> held;
     std::mutex valuesMutex;
     std::map<std::string, std::deque<std::pair<std::uint64_t, nlohmann::json>>, std::less<>> values;
+    // Changing values: reads so far and the last value, per channel; numbers handed out.
+    std::map<std::string, std::pair<std::uint64_t, std::int64_t>, std::less<>> changing;
+    std::map<std::string, std::uint64_t, std::less<>> seqs;
     std::uint64_t lastFrame = 0;
     bool diverged = false;
     std::string divergedReason;
@@ -89,6 +93,7 @@ void Diverge(std::string reason) {
     s.divergedReason = "frame " + std::to_string(s.frame.load()) + ": " + std::move(reason);
 }
 
+constexpr float kMaxScreenSide = 16384;
 constexpr std::string_view kInputNames[] = {"down", "move", "up", "back", "pause", "resume", "size"};
 
 std::uint64_t Fnv1a(const char* data, std::size_t size) {
@@ -98,12 +103,18 @@ std::uint64_t Fnv1a(const char* data, std::size_t size) {
     return h;
 }
 
+thread_local bool t_outside = false;
+
 // --- Entropy: libsodium's random source, recorded or served back ---
 
 void LiveBytes(void* out, std::size_t size) { randombytes_sysrandom_implementation.buf(out, size); }
 
 void EntropyBytes(void* out, std::size_t size) {
     State& s = S();
+    if (t_outside) {
+        LiveBytes(out, size);
+        return;
+    }
     if (s.mode == Mode::Record) {
         LiveBytes(out, size);
         std::string hex(size * 2 + 1, '\0');
@@ -120,7 +131,7 @@ void EntropyBytes(void* out, std::size_t size) {
             return;
         }
         if (it != s.values.end() && !it->second.empty()) {
-            const std::string hex = it->second.front().second.get<std::string>();
+            const std::string hex = it->second.front().second.at("v").get<std::string>();
             it->second.pop_front();
             std::size_t length = 0;
             if (sodium_hex2bin(static_cast<unsigned char*>(out), size, hex.data(), hex.size(),
@@ -228,6 +239,14 @@ bool Tape::StartPlaying(const std::vector<nlohmann::json>& events, std::string* 
                     }
                 if (!known) return bad("unknown input '" + name + "'");
                 in.p = {e.value("x", 0.0f), e.value("y", 0.0f)};
+                // A screen size is whole pixels a window can have; anything else is no tape of
+                // ours.
+                if (in.kind == InputKind::Size &&
+                    !(in.p.x >= 1 && in.p.y >= 1 && in.p.x <= kMaxScreenSide &&
+                      in.p.y <= kMaxScreenSide && in.p.x == std::floor(in.p.x) &&
+                      in.p.y == std::floor(in.p.y)))
+                    return bad("a size must be whole pixels from 1 to " +
+                               std::to_string(kMaxScreenSide));
                 s.inputs.push_back(in);
             } else if (e.contains("c")) {
                 const std::string channel = e["c"].get<std::string>();
@@ -236,7 +255,8 @@ bool Tape::StartPlaying(const std::vector<nlohmann::json>& events, std::string* 
                                                        {channel, e["s"].get<std::uint64_t>()},
                                                        e.contains("v"), e.value("v", nlohmann::json())});
                 } else {
-                    s.values[channel].emplace_back(f, e.at("v"));
+                    if (!e.contains("v")) return bad("a value line without a value");
+                    s.values[channel].emplace_back(f, e);
                 }
             } else {
                 return bad("not a known event");
@@ -274,6 +294,8 @@ void Tape::Stop() {
         std::lock_guard lock(s.valuesMutex);
         s.values.clear();
     }
+    s.changing.clear();
+    s.seqs.clear();
     s.lastFrame = 0;
     s.diverged = false;
     s.divergedReason.clear();
@@ -282,6 +304,7 @@ void Tape::Stop() {
 void Tape::SetLastFrame(std::uint64_t frame) { S().lastFrame = frame; }
 
 bool Tape::Diverged() { return S().diverged; }
+void Tape::Depart(std::string reason) { Diverge(std::move(reason)); }
 const std::string& Tape::DivergedReason() { return S().divergedReason; }
 
 double Tape::FrameDelta(std::uint64_t frame, double measured) {
@@ -304,6 +327,9 @@ double Tape::FrameDelta(std::uint64_t frame, double measured) {
     }
     return measured;
 }
+
+Tape::Outside::Outside(bool outside) : m_saved(std::exchange(t_outside, outside)) {}
+Tape::Outside::~Outside() { t_outside = m_saved; }
 
 Tape::InputSource::InputSource() { ++S().inputSources; }
 Tape::InputSource::~InputSource() { --S().inputSources; }
@@ -436,13 +462,82 @@ std::int64_t Tape::Value(std::string_view channel, const std::function<std::int6
                 Diverge("read " + std::string(channel) + " more often than recorded");
                 return live();
             }
-            auto [frame, v] = std::move(it->second.front());
+            auto [frame, line] = std::move(it->second.front());
             it->second.pop_front();
             if (frame != s.frame) Diverge(std::string(channel) + " read in another frame");
-            return v.get<std::int64_t>();
+            return line.at("v").get<std::int64_t>();
         }
     }
     return live();
+}
+
+std::int64_t Tape::Changing(std::string_view channel, const std::function<std::int64_t()>& live) {
+    State& s = S();
+    const Mode mode = s.mode.load(std::memory_order_relaxed);
+    if (mode == Mode::Off) return live();
+    auto at = s.changing.find(channel);
+    if (at == s.changing.end()) at = s.changing.emplace(std::string(channel), std::pair{0, 0}).first;
+    auto& [reads, last] = at->second;
+    const std::uint64_t n = reads++;
+    if (mode == Mode::Record) {
+        const std::int64_t v = live();
+        if (n == 0 || v != last) {
+            last = v;
+            Append(fmt::format(R"({{"f":{},"c":"{}","n":{},"v":{}}})", s.frame.load(), channel, n, v));
+        }
+        return v;
+    }
+    std::lock_guard lock(s.valuesMutex);
+    auto it = s.values.find(channel);
+    if (it != s.values.end() && !it->second.empty() && it->second.front().second.value("n", ~0ull) == n) {
+        last = it->second.front().second.at("v").get<std::int64_t>();
+        it->second.pop_front();
+    }
+    return last;
+}
+
+std::uint64_t Tape::NextSeq(std::string_view channel) {
+    State& s = S();
+    auto it = s.seqs.find(channel);
+    if (it == s.seqs.end()) it = s.seqs.emplace(std::string(channel), 0).first;
+    return ++it->second;
+}
+
+void Tape::Note(std::string_view channel, std::uint64_t seq, nlohmann::ordered_json payload) {
+    State& s = S();
+    if (!Recording()) return;
+    Append(fmt::format(R"({{"f":{},"c":"{}","s":{},"v":{}}})", s.frame.load(), channel, seq,
+                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+}
+
+std::optional<nlohmann::json> Tape::TakeNoted(std::string_view channel, std::uint64_t seq) {
+    State& s = S();
+    if (!Playing()) return std::nullopt;
+    std::lock_guard lock(s.valuesMutex);
+    auto it = s.values.find(channel);
+    if (it == s.values.end() || it->second.empty()) return std::nullopt;
+    auto& [frame, line] = it->second.front();
+    if (line.value("s", std::uint64_t{0}) != seq) return std::nullopt;
+    if (frame != s.frame) Diverge(std::string(channel) + " answer " + std::to_string(seq) + " came in another frame");
+    nlohmann::json v = std::move(line.at("v"));
+    it->second.pop_front();
+    return v;
+}
+
+std::vector<std::pair<std::uint64_t, nlohmann::json>> Tape::TakeNotedOfFrame(std::string_view channel) {
+    State& s = S();
+    std::vector<std::pair<std::uint64_t, nlohmann::json>> out;
+    if (!Playing()) return out;
+    std::lock_guard lock(s.valuesMutex);
+    auto it = s.values.find(channel);
+    if (it == s.values.end()) return out;
+    while (!it->second.empty() && it->second.front().first <= s.frame) {
+        auto& [frame, line] = it->second.front();
+        if (frame != s.frame) Diverge(std::string(channel) + " answer " + line.value("s", nlohmann::json()).dump() + " was not asked for in time");
+        out.emplace_back(line.value("s", std::uint64_t{0}), std::move(line.at("v")));
+        it->second.pop_front();
+    }
+    return out;
 }
 
 std::chrono::system_clock::time_point Tape::SystemNow() {

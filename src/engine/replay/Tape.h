@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -60,6 +62,8 @@ public:
     static void Stop();
     // Set once the played run no longer matches the tape; the first reason is kept.
     static bool Diverged();
+    // Playing: notes that the run no longer matches the tape (a stand-in's check).
+    static void Depart(std::string reason);
     static const std::string& DivergedReason();
 
     // --- Frame loop (Engine) ---
@@ -85,6 +89,19 @@ public:
     private:
         int m_saved;
     };
+    // What an embedded stand-in of an outside service does inside a call (draw entropy for its
+    // own ids and keys) is the outside's, not the run's: off the tape while `outside` is true
+    // on this thread. The answer it hands back is the run's again (scope it with false).
+    class Outside {
+    public:
+        explicit Outside(bool outside);
+        ~Outside();
+        Outside(const Outside&) = delete;
+        Outside& operator=(const Outside&) = delete;
+
+    private:
+        bool m_saved;
+    };
     enum class InputKind { Down, Move, Up, Back, Pause, Resume, Size };
     // Recording: notes an input an input source made.
     static void NoteInput(InputKind kind, Vector2 p = {});
@@ -109,6 +126,22 @@ public:
                       std::function<void(const nlohmann::json& payload)> deliver);
     // A value read on the spot: recording notes live(); playing answers the next recorded one.
     static std::int64_t Value(std::string_view channel, const std::function<std::int64_t()>& live);
+    // A value read often that seldom changes (a server's change counter): recording notes it
+    // only when it differs from the last read, with the read's number; playing repeats the
+    // recorded value until the read that changed it.
+    static std::int64_t Changing(std::string_view channel, const std::function<std::int64_t()>& live);
+    // Numbers for the calls of a channel, 1, 2, … from the start of the run.
+    static std::uint64_t NextSeq(std::string_view channel);
+    // Answers handed over at a point of the answering side's own rather than through the
+    // queue: inside the call that asked (an embedded service), or at a stand-in's clock.
+    // Recording: `Note` keeps the payload with its frame and number.
+    static void Note(std::string_view channel, std::uint64_t seq, nlohmann::ordered_json payload);
+    // Playing: the recorded answer of this frame numbered `seq` when it is the channel's next
+    // one, taken off the tape; else none (it comes later, or through Await).
+    static std::optional<nlohmann::json> TakeNoted(std::string_view channel, std::uint64_t seq);
+    // Playing: every answer of the channel recorded for this frame, in order, taken off the
+    // tape (number and payload). One recorded for an earlier frame is a departure.
+    static std::vector<std::pair<std::uint64_t, nlohmann::json>> TakeNotedOfFrame(std::string_view channel);
     // The device's wall clock, a value read on the spot like the others ("clock").
     static std::chrono::system_clock::time_point SystemNow();
     // System entropy through libsodium, recorded or served back; installed by StartRecording and

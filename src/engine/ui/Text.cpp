@@ -47,8 +47,6 @@ void Text::DrawGraphic(CanvasDrawContext& dc) {
 
     SurfaceTexture* picture = m_cache.Get(request);
     if (!picture) return;
-    SDL_Texture* texture = picture->For(dc.view);
-    if (!texture) return;
     const float w = picture->width() * unitsPerPixel;
     const float h = picture->height() * unitsPerPixel;
     m_drawnSize = {w, h};
@@ -56,12 +54,12 @@ void Text::DrawGraphic(CanvasDrawContext& dc) {
     const Rect block{r.x + (r.width - w) * at.x, r.y + (r.height - h) * at.y, w, h};
     if (shadowColor.a > 0.0f) {
         const Rect shadow{block.x + shadowDistance.x, block.y + shadowDistance.y, w, h};
-        dc.view.DrawLocalRect(
-            texture, nullptr, transform().LocalToWorld(), shadow,
+        dc.view.DrawLocalPicture(
+            *picture, transform().LocalToWorld(), shadow,
             Color{shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * color.a});
     }
-    dc.view.DrawLocalRect(texture, nullptr, transform().LocalToWorld(), block,
-                          Color{1.0f, 1.0f, 1.0f, color.a});
+    dc.view.DrawLocalPicture(*picture, transform().LocalToWorld(), block,
+                             Color{1.0f, 1.0f, 1.0f, color.a});
 }
 
 void Text::FitToWidth(TextRasterRequest& request, int minPixels, int boxWidth) {

@@ -4,7 +4,10 @@
 // start of a later frame (the input phase), as the vendor SDK's main-thread dispatch does.
 // Internal to the stand-in.
 #include <functional>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +34,22 @@ public:
     // delivered into the game any more.
     bool Attached() const { return m_engine != nullptr; }
     engine::Engine* GetEngine() const { return m_engine; }
+
+    // The network's answer to request `seq` (a load, a show; numbered by NextRequest), handed
+    // over `seconds` from now as After does: `decide` makes it then and `deliver` takes it.
+    // Recording notes it on the run's replay; a replay takes it from there, in the frame it
+    // came, and asks nothing of the stand-in.
+    void Answer(std::uint64_t seq, double seconds, std::function<nlohmann::json()> decide,
+                std::function<void(const nlohmann::json&)> deliver);
+    static std::uint64_t NextRequest();
+    // What a shown ad's screen reports (played out, closed): recording notes it; a replay
+    // checks it against the recorded one. True when it goes on to the app.
+    static bool ScreenEvent(std::uint64_t seq, const char* event);
+    // Decides a load's answer when it comes (LoadOutcome then).
+    std::function<nlohmann::json()> DecideLoad();
+    // The failure or fill of an answer.
+    static nlohmann::json LoadAnswer(const std::optional<AdError>& error);
+    static std::optional<AdError> LoadError(const nlohmann::json& answer);
 
     // How a load asked now ends: nothing for a fill, else the error.
     std::optional<AdError> LoadOutcome() const;
@@ -59,6 +78,8 @@ private:
     engine::Engine* m_engine = nullptr;
     int m_hook = 0;
     std::vector<Timer> m_timers;
+    // Playing a replay: who takes the recorded answer of each request.
+    std::map<std::uint64_t, std::function<void(const nlohmann::json&)>> m_awaiting;
 };
 
 }  // namespace sdk::ads

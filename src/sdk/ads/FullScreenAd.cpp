@@ -34,18 +34,21 @@ void FullScreenAd::Load(const std::string& adUnitId, const AdRequest& request) {
     m_loaded = false;
     const int generation = ++m_generation;
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
-    m_core->After(m_core->settings.loadSeconds, [weak, generation] {
-        auto self = weak.lock();
-        if (!self || self->m_generation != generation) return;
-        self->m_loading = false;
+    m_core->Answer(
+        AdsCore::NextRequest(), m_core->settings.loadSeconds,
         // Decided when the answer comes, so a change of network or fill meanwhile counts.
-        if (std::optional<AdError> error = self->m_core->LoadOutcome()) {
-            if (self->m_callbacks.failed) self->m_callbacks.failed(*error);
-            return;
-        }
-        self->m_loaded = true;
-        if (self->m_callbacks.loaded) self->m_callbacks.loaded();
-    });
+        m_core->DecideLoad(),
+        [weak, generation](const nlohmann::json& answer) {
+            auto self = weak.lock();
+            if (!self || self->m_generation != generation) return;
+            self->m_loading = false;
+            if (std::optional<AdError> error = AdsCore::LoadError(answer)) {
+                if (self->m_callbacks.failed) self->m_callbacks.failed(*error);
+                return;
+            }
+            self->m_loaded = true;
+            if (self->m_callbacks.loaded) self->m_callbacks.loaded();
+        });
 }
 
 bool FullScreenAd::Show(FullScreenAdScreen::Options options) {
@@ -62,9 +65,12 @@ bool FullScreenAd::Show(FullScreenAdScreen::Options options) {
     m_showing = true;
     m_core->fullScreenUp = true;
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
-    m_core->After(0, [weak, options = std::move(options)]() mutable {
-        if (auto self = weak.lock()) self->Open(std::move(options));
-    });
+    m_showRequest = AdsCore::NextRequest();
+    m_core->Answer(
+        m_showRequest, 0, [] { return nlohmann::json{{"e", "opened"}}; },
+        [weak, options = std::move(options)](const nlohmann::json&) {
+            if (auto self = weak.lock()) self->Open(options);
+        });
     return true;
 }
 
@@ -76,7 +82,8 @@ void FullScreenAd::Open(FullScreenAdScreen::Options options) {
         running->GetScene(), options,
         [weak] {
             auto self = weak.lock();
-            if (self && self->m_core->Attached() && self->m_callbacks.playedOut)
+            if (self && self->m_core->Attached() && self->m_callbacks.playedOut &&
+                AdsCore::ScreenEvent(self->m_showRequest, "playedOut"))
                 self->m_callbacks.playedOut();
         },
         [weak](bool) {
@@ -100,7 +107,7 @@ void FullScreenAd::OnScreenClosed() {
     // The owner may drop this ad from its close handler: keep what is needed after it.
     std::shared_ptr<AdsCore> core = m_core;
     std::function<void()> closed = m_callbacks.closed;
-    if (closed) closed();
+    if (AdsCore::ScreenEvent(m_showRequest, "closed") && closed) closed();
     // The close is reported before the app resumes, so a handler can mark that the return
     // comes from an ad.
     if (resume && core->GetEngine()) core->GetEngine()->SetApplicationPaused(false);

@@ -2,6 +2,7 @@
 // The part the interstitial and the rewarded video share: one ad loaded at a time, then shown
 // on the stand-in's full-screen ad screen, with the app paused meanwhile when the SDK was asked
 // to. Internal to the stand-in.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ private:
     bool m_showing = false;
     bool m_pausedApp = false;
     int m_generation = 0;
+    std::uint64_t m_showRequest = 0;  // the network's number of the show under way
     engine::Ref<FullScreenAdScreen> m_screen;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/RunSettings.h"
+#include "engine/replay/Tape.h"
 #include "sdk/backend/Analytics.h"
 #include "sdk/backend/Auth.h"
 #include "sdk/backend/Core.h"
@@ -12,6 +13,7 @@
 #include "sdk/backend/HostedLink.h"
 #include "sdk/backend/IdToken.h"
 #include "sdk/backend/Messaging.h"
+#include "sdk/backend/TapeLink.h"
 
 namespace sdk::backend {
 
@@ -58,8 +60,11 @@ hosted::ServiceOptions EmbeddedOptions(const BackendOptions& options, const std:
 
 std::unique_ptr<detail::HostedLink> OpenLink(const BackendOptions& options, const std::string& dir,
                                              std::string* error) {
-    if (!options.serverUrl.empty()) return detail::MakeRemoteLink(options.serverUrl);
-    return detail::MakeEmbeddedLink(EmbeddedOptions(options, dir), error);
+    // A replay's answers are on its tape: no server, no embedded service.
+    if (engine::replay::Tape::Playing()) return detail::ReplayedLink();
+    if (!options.serverUrl.empty()) return detail::RecordedLink(detail::MakeRemoteLink(options.serverUrl));
+    engine::replay::Tape::Outside service(true);  // its keys are its own
+    return detail::RecordedLink(detail::MakeEmbeddedLink(EmbeddedOptions(options, dir), error));
 }
 
 }  // namespace
