@@ -3,7 +3,7 @@
 // so that levels are failed with the continue declined and cleared by turns, gives the same
 // trace as the one stored in
 // tests/flow/golden/play_trace.jsonl, less what depends on the wall clock or the machine: the
-// service's port, dates, the player's id and the notification's fire time.
+// service's port, dates, the player's id and the notification's fire time and delay.
 //
 // It guards engine and physics work that must not change what happens in play. When a change
 // is meant to alter play (tables, random helpers, flows), rewrite the stored trace with
@@ -39,6 +39,8 @@ public:
         if (out.value("kind", "") == "save" && m_uid.empty()) m_uid = out.value("uid", "");
         Walk(out);
         if (out.contains("fireAt")) out["fireAt"] = "<clock>";
+        // The return notification waits longer when eight hours on would fall at night.
+        if (out.contains("delayMs")) out["delayMs"] = "<clock>";
         return out;
     }
 
