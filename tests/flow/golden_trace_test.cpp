@@ -41,6 +41,9 @@ public:
         if (out.value("kind", "") == "save" && m_uid.empty()) m_uid = out.value("uid", "");
         Walk(out);
         if (out.contains("fireAt")) out["fireAt"] = "<clock>";
+        // The delay follows the local time of day (pause_resume_test checks its rule).
+        if (out.value("kind", "") == "notification" && out.contains("delayMs"))
+            out["delayMs"] = "<clock>";
         return out;
     }
 
