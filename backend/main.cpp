@@ -53,8 +53,12 @@ int main(int argc, char** argv) {
     cli.add_option("--database", options.database,
                    "The store: sqlite (server.db in the data folder, default) or "
                    "postgresql://USER[:PASSWORD]@HOST:PORT/DATABASE");
+    // A store without a configuration gets the one the game ships, so every player is served
+    // one from the first start.
+    options.configSeedPath = GAME_SOURCE_DIR "/assets/config/app-config.json";
     cli.add_option("--config-seed", options.configSeedPath,
-                   "JSON written to app/config when that node is absent")
+                   "JSON written to app/config when that node is absent (default: the game's "
+                   "shipped configuration)")
         ->check(CLI::ExistingFile);
     cli.add_option("--identity-key", options.identityKeyPath,
                    "The sign-in provider's token key (default DATA/identity.key)");

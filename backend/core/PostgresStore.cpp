@@ -31,6 +31,8 @@ CREATE TABLE IF NOT EXISTS backend_identities(provider TEXT NOT NULL, subject TE
 CREATE INDEX IF NOT EXISTS backend_identities_uid ON backend_identities(uid, provider);
 CREATE TABLE IF NOT EXISTS backend_passwords(email TEXT PRIMARY KEY, uid TEXT NOT NULL UNIQUE,
     hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backend_revoked_sessions(sid TEXT PRIMARY KEY,
+    expires_at BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS backend_messages(id BIGSERIAL PRIMARY KEY, token TEXT NOT NULL,
     body TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS backend_messages_token ON backend_messages(token, id);
@@ -428,6 +430,21 @@ std::optional<Store::Password> PostgresStore::FindPassword(const std::string& em
 void PostgresStore::AddPassword(const std::string& email, const std::string& uid,
                                 const std::string& hash) {
     Defer("INSERT INTO backend_passwords(email, uid, hash) VALUES($1, $2, $3)", {email, uid, hash});
+}
+
+void PostgresStore::RevokeSession(const std::string& sid, std::int64_t expiresAt) {
+    PgTransaction t(*this);
+    Query("DELETE FROM backend_revoked_sessions WHERE expires_at <= $1",
+          {std::to_string(UnixNow())});
+    Query(
+        "INSERT INTO backend_revoked_sessions(sid, expires_at) VALUES($1, $2)"
+        " ON CONFLICT(sid) DO UPDATE SET expires_at = excluded.expires_at",
+        {sid, std::to_string(expiresAt)});
+    t.Commit();
+}
+
+bool PostgresStore::IsSessionRevoked(const std::string& sid) {
+    return !Query("SELECT 1 FROM backend_revoked_sessions WHERE sid = $1", {sid}).empty();
 }
 
 void PostgresStore::RegisterPushToken(const std::string& uid, const std::string& token) {

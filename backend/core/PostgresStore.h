@@ -45,6 +45,8 @@ public:
     std::optional<Password> FindPassword(const std::string& email) override;
     void AddPassword(const std::string& email, const std::string& uid,
                      const std::string& hash) override;
+    void RevokeSession(const std::string& sid, std::int64_t expiresAt) override;
+    bool IsSessionRevoked(const std::string& sid) override;
     void RegisterPushToken(const std::string& uid, const std::string& token) override;
     std::vector<std::string> PushTokensOf(const std::string& uid) override;
     void AddMessage(const std::string& token, const std::string& body) override;

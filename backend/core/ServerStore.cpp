@@ -30,6 +30,8 @@ ServerStore::ServerStore(const std::string& dir) : m_db(dir + "/" + kFileName), 
         "CREATE INDEX IF NOT EXISTS identities_uid ON identities(uid, provider);"
         "CREATE TABLE IF NOT EXISTS passwords(email TEXT PRIMARY KEY, uid TEXT NOT NULL UNIQUE,"
         " hash TEXT NOT NULL) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS revoked_sessions(sid TEXT PRIMARY KEY,"
+        " expires_at INTEGER NOT NULL) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " token TEXT NOT NULL, body TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS push_tokens(token TEXT PRIMARY KEY, uid TEXT NOT NULL)"
@@ -134,6 +136,20 @@ void ServerStore::AddPassword(const std::string& email, const std::string& uid,
         .Bind(2, uid)
         .Bind(3, hash)
         .Run();
+}
+
+void ServerStore::RevokeSession(const std::string& sid, std::int64_t expiresAt) {
+    SqliteTransaction t(m_db);
+    m_db.Prepare("DELETE FROM revoked_sessions WHERE expires_at <= ?1").Bind(1, UnixNow()).Run();
+    m_db.Prepare("INSERT OR REPLACE INTO revoked_sessions(sid, expires_at) VALUES(?1, ?2)")
+        .Bind(1, sid)
+        .Bind(2, expiresAt)
+        .Run();
+    t.Commit();
+}
+
+bool ServerStore::IsSessionRevoked(const std::string& sid) {
+    return m_db.Prepare("SELECT 1 FROM revoked_sessions WHERE sid = ?1").Bind(1, sid).Step();
 }
 
 void ServerStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {

@@ -195,8 +195,8 @@ std::unique_ptr<Service> Service::Open(const ServiceOptions& options, std::strin
         reason = "unknown database \"" + options.database + "\" (sqlite or postgresql://…)";
         return nullptr;
     }
-    s->m_storePath = postgres ? PostgresStore::Describe(options.database)
-                              : dir + "/" + ServerStore::kFileName;
+    s->m_storePath =
+        postgres ? PostgresStore::Describe(options.database) : dir + "/" + ServerStore::kFileName;
     try {
         // The first connection checks (and with SQLite repairs) the store for the others.
         // A pool of several connections gets two more of their own: one for the calls made
@@ -249,8 +249,8 @@ Reply Service::Handle(const std::string& op, const std::string& bearer,
     return Respond(op, bearer, body, false);
 }
 
-Reply Service::Respond(const std::string& op, const std::string& bearer,
-                       const nlohmann::json& body, bool inProcess) {
+Reply Service::Respond(const std::string& op, const std::string& bearer, const nlohmann::json& body,
+                       bool inProcess) {
     if (!body.is_object()) return ErrorReply(400, wire::kBadRequest, "The body must be an object");
     if (IsGrouped(op)) {
         // With one connection (a service inside the game) the write commits alone, on the
@@ -490,6 +490,7 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
     if (op == "auth/signUp") return AuthSignUp(store, body, hash);
     if (op == "auth/signIn") return AuthSignIn(store, body);
     if (op == "auth/refresh") return AuthRefresh(store, body);
+    if (op == "auth/signOut") return AuthSignOut(store, body);
     if (op == "push/take") return PushTake(store, body);
     if (op.rfind("admin/", 0) == 0) {
         if (!IsAdmin(bearer))
@@ -506,13 +507,14 @@ Reply Service::Dispatch(Store& store, const std::string& op, const std::string& 
         }
         return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     }
-    const bool known = op == "auth/link" || op == "auth/account" || op == "db/get" ||
-                       op == "push/register";
+    const bool known =
+        op == "auth/link" || op == "auth/account" || op == "db/get" || op == "push/register";
     if (!known) return ErrorReply(404, wire::kUnknownOperation, "Unknown operation " + op);
     Reply failure;
-    const auto uid = UidOf(bearer, &failure);
+    std::string sid;
+    const auto uid = UidOf(bearer, &failure, &sid);
     if (!uid) return failure;
-    if (op == "auth/link") return AuthLink(store, *uid, body, hash);
+    if (op == "auth/link") return AuthLink(store, *uid, sid, body, hash);
     if (op == "auth/account") return AuthAccount(store, *uid);
     if (op == "db/get") return DbGet(store, *uid, body, false);
     const std::string token = Text(body, "token");
@@ -526,7 +528,8 @@ bool Service::IsAdmin(const std::string& bearer) const {
            sodium_memcmp(bearer.data(), m_adminKey.data(), bearer.size()) == 0;
 }
 
-std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure) {
+std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* failure,
+                                          std::string* sessionId) {
     if (bearer.empty()) {
         *failure = ErrorReply(401, wire::kUnauthenticated, "No user is signed in");
         return std::nullopt;
@@ -544,20 +547,25 @@ std::optional<std::string> Service::UidOf(const std::string& bearer, Reply* fail
         *failure = ErrorReply(401, wire::kTokenExpired, "The token has expired");
         return std::nullopt;
     }
+    if (sessionId) *sessionId = Text(payload, "sid");
     return Text(payload, "uid");
 }
 
-Reply Service::Session(const AccountRecord& account) {
+Reply Service::Session(const AccountRecord& account, const std::string& sessionId) {
     const std::int64_t now = UnixNow();
+    // A sign-in starts a session, named by its first refresh token's id; its renewals keep it,
+    // so a sign-out ends them all.
+    const std::string jti = RandomId(12);
+    const std::string sid = sessionId.empty() ? jti : sessionId;
     const nlohmann::json access = {{"typ", "access"},
                                    {"uid", account.uid},
                                    {"iat", now},
-                                   {"exp", now + m_options.accessTokenSeconds}};
-    const nlohmann::json refresh = {{"typ", "refresh"},
-                                    {"uid", account.uid},
-                                    {"iat", now},
-                                    {"exp", now + m_options.refreshTokenSeconds},
-                                    {"jti", RandomId(12)}};
+                                   {"exp", now + m_options.accessTokenSeconds},
+                                   {"sid", sid}};
+    const nlohmann::json refresh = {
+        {"typ", "refresh"}, {"uid", account.uid},
+        {"iat", now},       {"exp", now + m_options.refreshTokenSeconds},
+        {"sid", sid},       {"jti", jti}};
     Reply r;
     r.body = {{"uid", account.uid},
               {"email", account.email},
@@ -592,7 +600,8 @@ std::optional<IdTokenClaims> Service::ProviderClaims(const nlohmann::json& body,
     std::string reason;
     auto claims = VerifyProviderToken(m_identityKey, Text(body, "idToken"), &reason);
     if (!claims)
-        *refusal = ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
+        *refusal =
+            ErrorReply(401, wire::kInvalidCredential, "The credential is invalid: " + reason);
     return claims;
 }
 
@@ -614,8 +623,8 @@ Reply Service::AuthSignIn(Store& store, const nlohmann::json& body) {
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
-                        const Hash& hash) {
+Reply Service::AuthLink(Store& store, const std::string& uid, const std::string& sessionId,
+                        const nlohmann::json& body, const Hash& hash) {
     const std::string provider = Text(body, "provider");
     if (provider == kIdTokenIssuer) {
         Reply refusal;
@@ -636,13 +645,13 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
         store.AddIdentity(kIdTokenIssuer, claims->sub, uid);
         if (account->email.empty()) store.SetEmail(uid, NormalizeEmail(claims->email));
         t->Commit();
-        return Session(*store.FindAccount(uid));
+        return Session(*store.FindAccount(uid), sessionId);
     }
     if (provider == kPasswordProvider) {
         const std::string email = NormalizeEmail(Text(body, "email"));
         const std::string password = Text(body, "password");
         if (auto bad = CheckNewCredential(email, password)) return *bad;
-            if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
+        if (!hash) return ErrorReply(500, wire::kStorage, "An internal error has occurred");
         const auto t = store.Begin();
         if (store.FindPassword(email))
             return ErrorReply(409, wire::kEmailInUse,
@@ -655,23 +664,53 @@ Reply Service::AuthLink(Store& store, const std::string& uid, const nlohmann::js
         store.AddPassword(email, uid, *hash);
         store.SetEmail(uid, email);
         t->Commit();
-        return Session(*store.FindAccount(uid));
+        return Session(*store.FindAccount(uid), sessionId);
     }
     return ErrorReply(400, wire::kInvalidCredential, "Unknown sign-in provider");
 }
 
-Reply Service::AuthRefresh(Store& store, const nlohmann::json& body) {
+std::optional<Service::RefreshClaims> Service::VerifyRefresh(const nlohmann::json& body,
+                                                             Reply* refusal) const {
     std::string reason;
     const auto text = VerifySigned(m_serverKey, Text(body, "refreshToken"), &reason);
     const auto payload = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!payload.is_object() || Text(payload, "typ") != "refresh" ||
-        !payload.value("exp", nlohmann::json()).is_number_integer())
-        return ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
-    if (payload["exp"].get<std::int64_t>() <= UnixNow())
+    if (!payload.is_object() || Text(payload, "typ") != "refresh" || Text(payload, "uid").empty() ||
+        !payload.value("exp", nlohmann::json()).is_number_integer()) {
+        *refusal = ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
+        return std::nullopt;
+    }
+    RefreshClaims claims;
+    claims.uid = Text(payload, "uid");
+    // A token made before sessions had names stands for a session of its own.
+    claims.sid = Text(payload, "sid").empty() ? Text(payload, "jti") : Text(payload, "sid");
+    claims.exp = payload["exp"].get<std::int64_t>();
+    if (claims.sid.empty()) {
+        *refusal = ErrorReply(401, wire::kUnauthenticated, "The refresh token is invalid");
+        return std::nullopt;
+    }
+    return claims;
+}
+
+Reply Service::AuthRefresh(Store& store, const nlohmann::json& body) {
+    Reply refusal;
+    const auto claims = VerifyRefresh(body, &refusal);
+    if (!claims) return refusal;
+    if (claims->exp <= UnixNow())
         return ErrorReply(401, wire::kTokenExpired, "The refresh token has expired");
-    const auto account = store.FindAccount(Text(payload, "uid"));
+    if (store.IsSessionRevoked(claims->sid))
+        return ErrorReply(401, wire::kUnauthenticated, "The session was signed out");
+    const auto account = store.FindAccount(claims->uid);
     if (!account) return ErrorReply(404, wire::kUserNotFound, "The user no longer exists");
-    return Session(*account);
+    return Session(*account, claims->sid);
+}
+
+Reply Service::AuthSignOut(Store& store, const nlohmann::json& body) {
+    Reply refusal;
+    const auto claims = VerifyRefresh(body, &refusal);
+    if (!claims) return refusal;
+    // An expired token opens nothing any more: there is nothing to end.
+    if (claims->exp > UnixNow()) store.RevokeSession(claims->sid, claims->exp);
+    return Reply{};
 }
 
 Reply Service::AuthAccount(Store& store, const std::string& uid) {
@@ -682,8 +721,7 @@ Reply Service::AuthAccount(Store& store, const std::string& uid) {
     return r;
 }
 
-Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json& body,
-                     bool admin) {
+Reply Service::DbGet(Store& store, const std::string& uid, const nlohmann::json& body, bool admin) {
     Reply failure;
     const auto path = PathOf(body, &failure);
     if (!path) return failure;

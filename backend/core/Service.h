@@ -126,15 +126,28 @@ private:
     std::optional<Reply> PlanWrite(const std::string& uid, const nlohmann::json& body, bool admin,
                                    TreeWrites* writes) const;
     Reply SignInWithPassword(const nlohmann::json& body);
-    Reply Session(const AccountRecord& account);
-    std::optional<std::string> UidOf(const std::string& bearer, Reply* failure);
+    // A new session (sessionId empty) or a renewal of the session sessionId.
+    Reply Session(const AccountRecord& account, const std::string& sessionId = {});
+    struct RefreshClaims {
+        std::string uid;
+        std::string sid;
+        std::int64_t exp = 0;
+    };
+    // The claims of the body's refresh token when this server signed it, else the refusal.
+    std::optional<RefreshClaims> VerifyRefresh(const nlohmann::json& body, Reply* refusal) const;
+    // The user of a valid access token, and the session it belongs to in *sessionId (empty for
+    // a token made before sessions were named).
+    std::optional<std::string> UidOf(const std::string& bearer, Reply* failure,
+                                     std::string* sessionId = nullptr);
     bool IsAdmin(const std::string& bearer) const;
 
     Reply AuthSignUp(Store& store, const nlohmann::json& body, const Hash& hash);
     Reply AuthSignIn(Store& store, const nlohmann::json& body);
-    Reply AuthLink(Store& store, const std::string& uid, const nlohmann::json& body,
-                   const Hash& hash);
+    // The link keeps the caller's session (sessionId), so its sign-out still ends it all.
+    Reply AuthLink(Store& store, const std::string& uid, const std::string& sessionId,
+                   const nlohmann::json& body, const Hash& hash);
     Reply AuthRefresh(Store& store, const nlohmann::json& body);
+    Reply AuthSignOut(Store& store, const nlohmann::json& body);
     Reply AuthAccount(Store& store, const std::string& uid);
     Reply DbGet(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);
     Reply DbWrite(Store& store, const std::string& uid, const nlohmann::json& body, bool admin);

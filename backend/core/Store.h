@@ -72,6 +72,11 @@ public:
     virtual void AddPassword(const std::string& email, const std::string& uid,
                              const std::string& hash) = 0;
 
+    // Sign-in sessions ended by a sign-out: their refresh tokens are refused until they would
+    // have expired anyway (expiresAt, Unix seconds), when the record is dropped.
+    virtual void RevokeSession(const std::string& sid, std::int64_t expiresAt) = 0;
+    virtual bool IsSessionRevoked(const std::string& sid) = 0;
+
     // A device's push registration token, kept for the user signed in on it (a token moves to
     // the user that registers it last).
     virtual void RegisterPushToken(const std::string& uid, const std::string& token) = 0;

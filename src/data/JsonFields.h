@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/MnDebug.h"
+#include "engine/Chars.h"
 
 namespace JsonFields {
 
@@ -133,7 +134,7 @@ inline double FloatForText(float value) {
     char buf[32];
     const auto written = std::to_chars(buf, buf + sizeof buf, value);
     double out = static_cast<double>(value);
-    std::from_chars(buf, written.ptr, out);
+    engine::FromChars(buf, written.ptr, out);
     return out;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "data/GameInfo.h"
@@ -13,6 +15,7 @@
 #include "data/SystemLanguage.h"
 #include "data/XEncryptionDividedNumberManager.h"
 #include "engine/RunSettings.h"
+#include "engine/assets/AssetStore.h"
 #include "engine/Trace.h"
 #include "engine/prefs/DeviceKey.h"
 #include "engine/prefs/EncryptedPrefs.h"
@@ -322,6 +325,24 @@ void LocalDataStorage::SaveAppsFlyerData(const std::string& uid, const AppsFlyer
 
 // --- Configuration ---
 
+namespace {
+// The configuration the game ships, for a cloud that has none; none when it can't be read.
+std::optional<std::string> ShippedConfig() {
+    std::string root = engine::AssetStore::Instance().Root();
+    if (root.empty()) root = engine::AssetStore::DefaultRoot();
+    std::ifstream in(root + "/" + LocalDataStorage::kShippedConfigAsset, std::ios::binary);
+    if (!in) {
+        MnDebug::LogError("[LocalDataStorage] No configuration in the cloud, and none shipped.");
+        return std::nullopt;
+    }
+    MnDebug::LogWarning(
+        "[LocalDataStorage] No configuration in the cloud; the shipped one is used.");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
 void LocalDataStorage::LoadConfigData(std::function<void()> OnCompleted) {
     IStorageLinks& links = IStorageLinks::Instance();
     if (!links.HasCloud()) {
@@ -336,12 +357,13 @@ void LocalDataStorage::LoadConfigData(std::function<void()> OnCompleted) {
                 IStorageLinks::Instance().AccountPermission(uid, false);
                 return;
             }
-            if (IsNoData(json)) {
-                MnDebug::LogWarning("[LocalDataStorage] No configuration in the cloud.");
-                return;
-            }
-            EncryptedStore().SetString(kConfigDataKey, *json);
-            std::optional<ConfigInfo> config = ConfigInfo::FromJson(*json);
+            // A backend that holds no configuration must not leave the player on the loading
+            // screen: the game goes on with the configuration it ships.
+            const bool fromCloud = !IsNoData(json);
+            const std::optional<std::string> text = fromCloud ? json : ShippedConfig();
+            if (!text) return;
+            if (fromCloud) EncryptedStore().SetString(kConfigDataKey, *text);
+            std::optional<ConfigInfo> config = ConfigInfo::FromJson(*text);
             if (!config) {
                 MnDebug::LogError("[LocalDataStorage] The cloud configuration can't be read.");
                 return;

@@ -35,6 +35,9 @@ public:
     static constexpr const char* kTutorialsKey = "tuto";
     // --- Cloud paths ---
     static constexpr const char* kUsersPath = "app/users/";
+    // The configuration the game ships (relative to the asset folder): the one in force when
+    // the cloud holds none, and the seed of a backend the game runs inside itself.
+    static constexpr const char* kShippedConfigAsset = "config/app-config.json";
     static constexpr const char* kAppsFlyerChild = "/appsFlyerData";
     static constexpr const char* kConfigPath = "app/config";
 

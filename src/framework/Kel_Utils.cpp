@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "framework/MnDebug.h"
+#include "engine/Chars.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ T ParseDecimal(const std::string& s, const char* what) {
     const char* end = s.data() + s.size();
     while (begin < end && *begin == ' ') ++begin;
     if (begin < end && *begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
+    auto [ptr, ec] = engine::FromChars(begin, end, value);
     if (ec != std::errc() || ptr != end) {
         MnDebug::LogError(std::string("[Kel_Utils] ") + what + ": not a number : " + s);
         return T{};

@@ -9,6 +9,7 @@
 #include "data/TableManager.h"
 #include "data/TextNumbers.h"
 #include "engine/GameObject.h"
+#include "engine/Trace.h"
 #include "engine/render/Tween.h"
 #include "engine/ui/Text.h"
 #include "flow/ScenePlayStateManager.h"
@@ -127,6 +128,19 @@ void UIAccount::Initialize() {
     }
     SetMessage(txtMessage1, TextNo::AccountLinked);
     SetMessage(txtMessage2, TextNo::ChooseDataToKeep);
+    TracePanels();
+}
+
+void UIAccount::TracePanels() {
+    // The two panels as the player reads them, for runs checked from their trace.
+    const auto lines = [](const DataPanel& panel) {
+        nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+        for (const engine::Text* text :
+             {panel.txtUser, panel.txtLevel, panel.txtPlayTime, panel.txtUpgrade, panel.txtCannons})
+            texts.push_back(text ? text->text : std::string());
+        return texts;
+    };
+    engine::Trace::Emit("accountChoice", {{"device", lines(data1)}, {"account", lines(data2)}});
 }
 
 void UIAccount::SetData1() {

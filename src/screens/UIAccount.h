@@ -77,6 +77,8 @@ public:
 private:
     void Pick(int number);
     void FillPanel(DataPanel& panel, const PlayerInfo& profile, const std::string& user);
+    // One "accountChoice" trace line with the texts of both panels.
+    void TracePanels();
     void SetMessage(engine::Text* text, int textNumber);
     void KeepDeviceProfile();
     void InstallChosenProfile();

@@ -147,7 +147,7 @@ void UISkin::RefreshCards() {
         }
         // Also on every opening: a background earned or chosen since the carousel was built
         // must show its mark as it is now.
-        SetActive(m_scrolling->newMark[i].Get(), std::ranges::find(seen, index) == seen.end());
+        SetActive(m_scrolling->newMark[i].Get(), std::find(seen.begin(), seen.end(), index) == seen.end());
     }
 }
 
@@ -210,7 +210,7 @@ void UISkin::OnButton_RandomUse() {
 
 bool UISkin::IsOwned(int backgroundIndex) {
     const std::vector<int>& skins = GameInfo::account.playerInfo.skins;
-    return std::ranges::find(skins, backgroundIndex) != skins.end();
+    return std::find(skins.begin(), skins.end(), backgroundIndex) != skins.end();
 }
 
 int UISkin::OwnedCount() {

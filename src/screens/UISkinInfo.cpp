@@ -110,8 +110,8 @@ void UISkinInfo::Show(const UICustomData& customData, UIAction OnFunction) {
     PlayOneShot("popup");
     const int* index = customData.As<int>();
     if (!index) MnDebug::LogError("[UISkinInfo] Show needs a background index.");
-    if (!index || std::ranges::find(GameInfo::account.playerInfo.skins, *index) !=
-                      GameInfo::account.playerInfo.skins.end()) {
+    const auto& owned = GameInfo::account.playerInfo.skins;
+    if (!index || std::find(owned.begin(), owned.end(), *index) != owned.end()) {
         // Nothing to announce; the chain must not wait for a popup nobody sees.
         gameObject()->SetActive(false);
         if (OnFunction) OnFunction();
@@ -199,7 +199,7 @@ void UISkinInfo::FillTexts() {
 
 bool UISkinInfo::IsOwned() const {
     const std::vector<int>& skins = GameInfo::account.playerInfo.skins;
-    return std::ranges::find(skins, currentbackgroundIndex) != skins.end();
+    return std::find(skins.begin(), skins.end(), currentbackgroundIndex) != skins.end();
 }
 
 void UISkinInfo::TakeCard(bool showNormal, bool showShine) {

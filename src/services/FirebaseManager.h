@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/LocalDataStorage.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "framework/MnSingleton.h"
@@ -27,7 +28,7 @@ public:
     static constexpr int kAvailable = 0;
     static constexpr int kOtherFailure = 7;
     // The configuration seed, relative to the asset folder.
-    static constexpr const char* kConfigSeedAsset = "config/app-config.json";
+    static constexpr const char* kConfigSeedAsset = LocalDataStorage::kShippedConfigAsset;
     static constexpr const char* kRulesAsset = "backend/rules.json";
 
     using SignCompleted = std::function<void(int dependencyStatus)>;

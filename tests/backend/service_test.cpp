@@ -152,6 +152,58 @@ TEST_P(ServiceTest, TokensOfAnotherKeyExpiredTokensAndOtherUsersPathsAreRefused)
               "unauthenticated");
 }
 
+// A sign-out ends the session it names, with every renewal of it, and no other: the player's
+// other devices stay signed in. Tokens this server did not sign, and expired ones, end nothing.
+TEST_P(ServiceTest, SignOutEndsThatSessionOnlyAndLastsAcrossARestart) {
+    auto s = Open();
+    const json credential = {{"email", "ann@example.com"}, {"password", "secret-pw"}};
+    const Reply first = s->Handle("auth/signUp", "", credential);
+    ASSERT_TRUE(first.ok()) << first.body.dump();
+    json signIn = credential;
+    signIn["provider"] = "password";
+    const Reply second = s->Handle("auth/signIn", "", signIn);
+    ASSERT_TRUE(second.ok()) << second.body.dump();
+    const auto refresh = [&](Service& service, const json& session) {
+        return Code(
+            service.Handle("auth/refresh", "", {{"refreshToken", session["refreshToken"]}}));
+    };
+    const Reply renewed =
+        s->Handle("auth/refresh", "", {{"refreshToken", first.body["refreshToken"]}});
+    ASSERT_TRUE(renewed.ok());
+
+    ServiceOptions other;
+    other.dataDir = dir.path().string() + "/other";
+    const json stranger = SignUp(*Open(other, true));
+    const std::int64_t version = s->ChangeVersion();
+    for (const std::string& bad :
+         {std::string("abc.def"), std::string(), stranger["refreshToken"].get<std::string>(),
+          first.body["idToken"].get<std::string>()})
+        EXPECT_EQ(Code(s->Handle("auth/signOut", "", {{"refreshToken", bad}})), "unauthenticated")
+            << bad;
+    EXPECT_EQ(s->ChangeVersion(), version);
+
+    ASSERT_TRUE(s->Handle("auth/signOut", "", {{"refreshToken", first.body["refreshToken"]}}).ok());
+    s.reset();
+    auto restarted = Open();
+    EXPECT_EQ(refresh(*restarted, first.body), "unauthenticated");
+    EXPECT_EQ(refresh(*restarted, renewed.body), "unauthenticated") << "a renewal of it";
+    EXPECT_EQ(refresh(*restarted, second.body), "") << "the other device's session";
+    // Its access token still opens the user's data until it expires, within the hour.
+    EXPECT_TRUE(restarted
+                    ->Handle("db/get", second.body["idToken"],
+                             {{"path", "app/users/" + second.body["uid"].get<std::string>()}})
+                    .ok());
+
+    ServiceOptions shortLived;
+    shortLived.refreshTokenSeconds = -1;
+    shortLived.dataDir = dir.path().string() + "/server";
+    const json expired = SignUp(*Open(shortLived));
+    EXPECT_EQ(refresh(*restarted, expired), "token-expired");
+    EXPECT_TRUE(
+        restarted->Handle("auth/signOut", "", {{"refreshToken", expired["refreshToken"]}}).ok())
+        << "nothing is left to end";
+}
+
 TEST_P(ServiceTest, MalformedRequestsGetAJsonErrorAndChangeNothing) {
     auto s = Open();
     const json ann = SignUp(*s);

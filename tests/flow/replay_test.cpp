@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -41,6 +43,17 @@ Json TapsAt(double x, double y, double to) {
         script.push_back({{"t", t + 0.1}, {"do", "up"}, {"x", x}, {"y", y}});
     }
     return script;
+}
+
+// A replay file's text.
+std::string Unzipped(const std::string& path) {
+    std::string text;
+    if (FILE* in = ::popen(("gzip -dc '" + path + "'").c_str(), "r")) {
+        char buf[1 << 16];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+        ::pclose(in);
+    }
+    return text;
 }
 
 // A trace without the fields that are the machine's own: none, so far, in headless runs.
@@ -164,10 +177,20 @@ std::string HandMade(const Json& header, const std::vector<std::string>& lines, 
 
 TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
     Device device;
+    {
+        servicestest::GameService service("US");  // a folder to return to, with its backend
+        ASSERT_EQ(device.Start(120, {"--service-url", service.Url()}).result.status, 0);
+    }
     GameRun made = device.Start(60, {"--offline", "--record", device.File("ok.replay")});
     ASSERT_EQ(made.result.status, 0) << made.result.err;
     const std::string whole = gametest::ReadFile(device.File("ok.replay"));
     ASSERT_GT(whole.size(), 100u);
+    // The folder goes with it, but not the embedded backend server's keys: a replay goes with
+    // bug reports.
+    const std::string text = Unzipped(device.File("ok.replay"));
+    EXPECT_NE(text.find(R"("file":"backend/device.db")"), std::string::npos) << "no data folder on it";
+    for (const char* secret : {R"("file":"backend/server.key")", R"("file":"backend/admin.key")"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 
     // Other content: the same assets but for one file.
     const fs::path assets = device.dir() / "assets";
@@ -342,6 +365,48 @@ TEST(CrashReport, ForcedCrashLeavesAReportWhoseReplayReproducesTheRun) {
               std::string::npos)
         << next.result.err;
     EXPECT_EQ(device.Start(5, {"--offline"}).result.err.find("crashed"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The game built with clang and libc++ (scripts/build-libcxx into build-libcxx/ of the checkout,
+// which every build folder's suite shares and reuses) plays the same runs as this build, trace
+// line for trace line: the fixed replay of a few levels and a fresh run of the playing agent.
+TEST(Determinism, LibcxxBuildPlaysTheSameRuns) {
+    const fs::path dir = fs::path(GAME_SOURCE_DIR) / "build-libcxx";
+    fs::create_directories(dir);
+    const std::string log = (dir / "build-libcxx.log").string();
+    const int built = std::system(
+        ("'" GAME_SOURCE_DIR "/scripts/build-libcxx' '" + dir.string() + "' >'" + log + "' 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(built)) << gametest::ReadFile(log);
+    if (WEXITSTATUS(built) == 77) GTEST_SKIP() << gametest::ReadFile(log);
+    ASSERT_EQ(WEXITSTATUS(built), 0) << gametest::ReadFile(log);
+    const std::string libcxxGame = (dir / "game").string();
+
+    servicestest::GameService service("US");
+    Device device;
+    GameRun agent = device.Start(6000, {"--seed", "11", "--service-url", service.Url(), "--autoplay",
+                                        "--autoplay-videos", "--record", device.File("agent.replay")});
+    ASSERT_EQ(agent.result.status, 0) << agent.result.err;
+    ASSERT_TRUE(HasState(agent.trace, "ScenePlayStateSuccess")) << "the agent clears no level";
+    const std::string fixed = fs::path(GAME_SOURCE_DIR) / "tests/flow/replays/levels.replay";
+    for (const std::string& replay : {fixed, device.File("agent.replay")}) {
+        std::vector<std::string> traces[2];
+        for (int build = 0; build < 2; ++build) {
+            const std::string trace = device.File("replayed-" + std::to_string(build) + ".jsonl");
+            const std::vector<std::string> args{"--headless", "--replay", replay, "--trace", trace};
+            const gametest::GameResult played = build == 0 ? gametest::RunGame(args, device.dir())
+                                                           : gametest::RunProgram(libcxxGame, args, device.dir());
+            ASSERT_EQ(played.status, 0) << replay << (build ? " on libc++: " : ": ") << played.err;
+            traces[build] = gametest::Lines(gametest::ReadFile(trace));
+        }
+        ASSERT_GT(traces[0].size(), 10u) << replay;
+        ASSERT_EQ(traces[1].size(), traces[0].size()) << replay;
+        for (std::size_t i = 0; i < traces[0].size(); ++i)
+            ASSERT_EQ(traces[1][i], traces[0][i]) << replay << ", line " << i + 1;
+    }
 }
 
 }  // namespace

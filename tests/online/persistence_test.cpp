@@ -292,7 +292,7 @@ TEST_F(PersistenceTest, AFirstStartWipesBothStoresBeforeTheNewProfile) {
     EXPECT_EQ(saves[0]["uid"], uid);
 }
 
-TEST_F(PersistenceTest, TheConfigurationLoadsOnlyWhenPresentAndReadable) {
+TEST_F(PersistenceTest, TheConfigurationLoadsFromTheCloudOrElseTheShippedOne) {
     StartSignedIn();
     trace.clear();
     ASSERT_TRUE(LoadConfig());
@@ -301,17 +301,24 @@ TEST_F(PersistenceTest, TheConfigurationLoadsOnlyWhenPresentAndReadable) {
     EXPECT_TRUE(LocalDataStorage::EncryptedStore().HasKey(LocalDataStorage::kConfigDataKey));
     EXPECT_EQ(LastEvent("account_permission")["params"]["event"], "TRUE");
 
-    // A backend whose "app/config" was never written.
+    // A backend whose "app/config" was never written: the game goes on with the configuration
+    // it ships, and keeps no cloud copy of it.
     std::filesystem::remove_all(std::filesystem::path(dataDir) / "backend");
     UseConfigSeed(false);
     Restart();
     StartSignedIn();
     trace.clear();
-    EXPECT_FALSE(LoadConfig());
-    EXPECT_TRUE(EventNames().empty()) << "an absent configuration is not reported";
+    LocalDataStorage::EncryptedStore().DeleteKey(LocalDataStorage::kConfigDataKey);
+    GameInfo::configInfo = ConfigInfo{};
+    EXPECT_TRUE(LoadConfig());
+    EXPECT_EQ(GameInfo::configInfo.balance.testB.asr, 35.0f);
+    EXPECT_EQ(GameInfo::configInfo.advertisement.testC.identifier, 3);
+    EXPECT_FALSE(LocalDataStorage::EncryptedStore().HasKey(LocalDataStorage::kConfigDataKey));
+    EXPECT_EQ(LastEvent("account_permission")["params"]["event"], "TRUE");
 
     Auth().SignOut();
     RunUntil([&] { return Auth().CurrentUser() == nullptr; });
+    trace.clear();
     EXPECT_FALSE(LoadConfig());
     EXPECT_EQ(EventNames(), std::vector<std::string>{"account_permission"});
     EXPECT_EQ(LastEvent("account_permission")["params"]["event"], "FALSE");

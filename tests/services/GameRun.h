@@ -54,4 +54,29 @@ inline void Tap(nlohmann::json& script, double t, double x, double y) {
     script.push_back({{"t", t}, {"do", "up"}, {"x", x}, {"y", y}});
 }
 
+// The playing agent's arguments for `attempts` level attempts; its report goes to `report`.
+inline std::vector<std::string> Autoplay(int attempts, const std::string& report) {
+    return {"--autoplay",
+            "--autoplay-attempts",
+            std::to_string(attempts),
+            "--autoplay-report",
+            report,
+            "--frames",
+            "30000"};
+}
+
+// The agent's report: its level attempts and its summary line.
+struct Played {
+    std::vector<nlohmann::json> attempts;
+    nlohmann::json summary;
+};
+inline Played ReadReport(const std::string& path) {
+    Played played;
+    for (const nlohmann::json& line : TraceLines(path)) {
+        if (line.value("kind", "") == "attempt") played.attempts.push_back(line);
+        if (line.value("kind", "") == "summary") played.summary = line;
+    }
+    return played;
+}
+
 }  // namespace servicestest

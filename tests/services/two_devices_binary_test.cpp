@@ -1,7 +1,8 @@
-// Two data folders play as two devices of one player, with the real game and game-backend:
-// device A plays a level and links its Google account; device B plays, spends its coin, links
-// the same account, is shown A's profile beside its own, and takes A's; A plays another level
-// and B's listener hears A's save.
+// Two data folders play as two devices of one player, with the real game, game-backend and
+// game-service: device A plays three levels (the playing agent) and links the Google account of
+// ann@example.com; device B plays its first level, signs in to that account from the options, is
+// shown A's profile beside its own and takes A's; A plays another level and B's listener hears
+// A's save.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,55 +29,72 @@ namespace {
 
 using json = nlohmann::json;
 
-// Agree to the terms, play a level and lose it, decline to continue, back to the lobby.
-json PlayALevel() {
+// From the lobby: Options, then Account, the link with the Google account of
+// $IDENTITY_STANDIN_EMAIL.
+json Link() {
     json s = json::array();
-    Tap(s, 1.5, 0.5, 0.607);  // "I agree to both"
-    Tap(s, 1.8, 0.5, 0.692);  // the play field: the level starts
-    s.push_back({{"t", 3.0}, {"do", "down"}, {"x", 0.5}, {"y", 0.6}});
-    s.push_back({{"t", 7.5}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
-    Tap(s, 12.5, 0.5, 0.667);  // "No thanks"
-    Tap(s, 45.0, 0.5, 0.865);  // "Tap to continue"
+    Tap(s, 1.5, 0.093, 0.054);
+    Tap(s, 3.0, 0.76, 0.37);
     return s;
-}
-
-// Options, then Account: the link with the Google account of $IDENTITY_STANDIN_EMAIL.
-void Link(json& s) {
-    Tap(s, 47.0, 0.093, 0.054);
-    Tap(s, 48.5, 0.76, 0.37);
 }
 
 class TwoDevicesBinaryTest : public ::testing::TestWithParam<test_support::StoreKind> {
 protected:
     void SetUp() override {
         DATABASE_FOR(GetParam(), database);
-        std::vector<std::string> extra{
-            "--config-seed", std::string(GAME_SOURCE_DIR) + "/assets/config/app-config.json"};
-        if (!database.empty()) extra.insert(extra.end(), {"--database", database});
+        std::vector<std::string> extra;
+        if (!database.empty()) extra = {"--database", database};
         server =
             std::make_unique<test_support::BackendProcess>(serverDir.path(), "127.0.0.1:0", extra);
         ASSERT_TRUE(server->Started());
+        // The game's own service on the same kind of store, in a country without a consent
+        // prompt.
+        std::vector<std::string> serviceArgs{"--country", "US"};
+        if (database.empty())
+            serviceArgs.insert(serviceArgs.end(), {"--data-dir", serviceDir.path()});
+        else
+            serviceArgs.insert(serviceArgs.end(),
+                               {"--database", testsupport::PostgresServer::Shared().NewDatabase()});
+        service = std::make_unique<test_support::GameService>(serviceArgs);
+        ASSERT_GT(service->Port(), 0) << service->Err();
         // The sign-in provider's key, shared by the server and both devices' stand-ins.
         for (const char* device : {"/a", "/b"}) {
-            std::filesystem::create_directories(devices.path().string() + device + "/backend");
+            std::filesystem::create_directories(Dir(device) + "/backend");
             std::filesystem::copy_file(serverDir.path().string() + "/identity.key",
-                                       devices.path().string() + device + "/backend/identity.key");
+                                       Dir(device) + "/backend/identity.key");
         }
     }
 
-    // Runs the game on a device folder to its end; its trace.
-    std::vector<json> RunDevice(const std::string& device, const json& script, int frames) {
-        const std::string dir = devices.path().string() + device;
-        std::ofstream(dir + "/script.json") << script.dump();
-        const pid_t pid = SpawnGame(
-            {"--headless", "--frames", std::to_string(frames), "--data-dir", dir, "--script",
-             dir + "/script.json", "--trace", dir + "/trace.jsonl", "--backend-url", server->Url()},
-            {"IDENTITY_STANDIN_EMAIL=ann@example.com"});
+    std::string Dir(const std::string& device) const { return devices.path().string() + device; }
+
+    // Starts the game headless on a device folder, tracing into <run>.jsonl there.
+    pid_t StartDevice(const std::string& device, const std::string& run,
+                      std::vector<std::string> args) {
+        const std::string dir = Dir(device);
+        args.insert(args.end(),
+                    {"--headless", "--data-dir", dir, "--trace", dir + "/" + run + ".jsonl",
+                     "--backend-url", server->Url(), "--service-url", service->Url()});
+        const pid_t pid = SpawnGame(args, {"IDENTITY_STANDIN_EMAIL=ann@example.com"});
         EXPECT_GT(pid, 0);
+        return pid;
+    }
+
+    // Runs the game on a device folder to its end; its trace.
+    std::vector<json> RunDevice(const std::string& device, const std::string& run,
+                                std::vector<std::string> args) {
+        const pid_t pid = StartDevice(device, run, std::move(args));
         int status = -1;
         if (pid > 0) ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << device;
-        return TraceLines(dir + "/trace.jsonl");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << device << " " << run;
+        return TraceLines(Dir(device) + "/" + run + ".jsonl");
+    }
+
+    // Runs a script of taps on a device folder for `frames` frames; its trace.
+    std::vector<json> RunScript(const std::string& device, const std::string& run,
+                                const json& script, int frames) {
+        const std::string path = Dir(device) + "/" + run + ".script.json";
+        std::ofstream(path) << script.dump();
+        return RunDevice(device, run, {"--script", path, "--frames", std::to_string(frames)});
     }
 
     json Profile(const std::string& uid) {
@@ -92,8 +110,9 @@ protected:
     }
 
     std::string database;
-    TempDir serverDir, devices;
+    TempDir serverDir, serviceDir, devices;
     std::unique_ptr<test_support::BackendProcess> server;
+    std::unique_ptr<test_support::GameService> service;
 };
 
 // The uid of the last save at or after time t; empty when none.
@@ -105,46 +124,67 @@ std::string SavedAfter(const std::vector<json>& trace, double t) {
     return uid;
 }
 
+// The first line of a kind in a trace; null when none.
+json FirstOf(const std::vector<json>& trace, const std::string& kind) {
+    for (const auto& line : trace)
+        if (line.value("kind", "") == kind) return line;
+    return nullptr;
+}
+
 TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
-    json a = PlayALevel();
-    Link(a);
-    const auto traceA = RunDevice("/a", a, 3100);
-    const std::string owner = SavedAfter(traceA, 48.5);
+    // Device A: three levels, then the link.
+    RunDevice("/a", "play", Autoplay(3, Dir("/a") + "/play.report"));
+    const Played playedA = ReadReport(Dir("/a") + "/play.report");
+    ASSERT_EQ(playedA.attempts.size(), 3u) << "device A did not play three levels";
+    const std::string ownerAnonymous = SavedAfter(TraceLines(Dir("/a") + "/play.jsonl"), 0);
+    const auto linkA = RunScript("/a", "link", Link(), 300);
+    const std::string owner = SavedAfter(linkA, 3.0);
     ASSERT_FALSE(owner.empty()) << "device A saved nothing after its link";
+    EXPECT_EQ(owner, ownerAnonymous) << "a first link keeps the user";
     const json before = Profile(owner);
     ASSERT_TRUE(before.is_object());
+    EXPECT_EQ(before.value("level", -1), playedA.summary.value("level", -2)) << before.dump();
+    EXPECT_EQ(before.value("gold", -1), playedA.summary.value("gold", -2)) << before.dump();
 
-    json b = PlayALevel();
-    Tap(b, 46.0, 0.32, 0.913);  // spends its coin on an upgrade: the profiles differ
-    Link(b);
-    Tap(b, 53.0, 0.70, 0.616);  // "Select" under the Google account's profile
-    Tap(b, 55.5, 0.70, 0.778);  // "Confirm"
-    const auto traceB = RunDevice("/b", b, 3500);
-    bool choiceShown = false;
-    for (const auto& line : traceB)
-        choiceShown =
-            choiceShown || (line.value("kind", "") == "screen" &&
-                            line.value("name", "") == "Account" && line.value("op", "") == "show");
-    EXPECT_TRUE(choiceShown) << "device B was not asked which profile to keep";
-    EXPECT_EQ(SavedAfter(traceB, 55.5), owner) << "device B did not take A's profile";
-
-    // B's own profile, as it last saved it before the link, was not A's.
-    std::string own;
-    for (const auto& line : traceB)
-        if (own.empty() && line.value("kind", "") == "save") own = line.value("uid", "");
+    // Device B: its first level, then it signs in to the account and takes A's profile.
+    RunDevice("/b", "play", Autoplay(1, Dir("/b") + "/play.report"));
+    const std::string own = SavedAfter(TraceLines(Dir("/b") + "/play.jsonl"), 0);
     ASSERT_FALSE(own.empty());
     EXPECT_NE(own, owner);
-    EXPECT_NE(Profile(own).value("gold", -1), before.value("gold", -1));
-    // The profile in force for the player is A's, untouched by B's own.
+    const json ownProfile = Profile(own);
+    json take = Link();
+    Tap(take, 6.0, 0.70, 0.616);  // "Select" under the Google account's profile
+    Tap(take, 7.5, 0.70, 0.778);  // "Confirm"
+    const auto traceB = RunScript("/b", "take", take, 600);
+
+    // The choice showed B's own profile beside A's, as each was stored.
+    const json shown = FirstOf(traceB, "accountChoice");
+    ASSERT_TRUE(shown.is_object()) << "device B was not asked which profile to keep";
+    const auto upgrades = [](const json& profile) {
+        int sum = 0;
+        for (const char* key : {"bps", "power", "goldUpgrade", "offlineEarnings"})
+            sum += profile["upgradeInfo"].value(key, 0);
+        return std::to_string(sum);
+    };
+    const json expectedDevice = {"Guest", "Level : " + std::to_string(ownProfile.value("level", 0)),
+                                 "Play time : 0.0h", "Upgrades : " + upgrades(ownProfile),
+                                 "Cannons : 1"};
+    const json expectedAccount = {
+        "ann@example.com", "Level : " + std::to_string(before.value("level", 0)),
+        "Play time : 0.0h", "Upgrades : " + upgrades(before), "Cannons : 1"};
+    EXPECT_EQ(shown["device"], expectedDevice);
+    EXPECT_EQ(shown["account"], expectedAccount);
+    EXPECT_NE(shown["device"], shown["account"]);
+    EXPECT_EQ(SavedAfter(traceB, 7.5), owner) << "device B did not take A's profile";
+
+    // The profile in force for the player is A's: level, coins and upgrades as A left them.
     const json after = Profile(owner);
-    EXPECT_EQ(after.value("gold", -1), before.value("gold", -2)) << after.dump();
-    ASSERT_TRUE(before.contains("upgradeInfo")) << before.dump();
-    EXPECT_EQ(after["upgradeInfo"], before["upgradeInfo"]);
+    for (const char* key : {"level", "gold", "upgradeInfo"}) EXPECT_EQ(after[key], before[key]);
 
     // B, now the player's device too, listens to the profile while A plays another level.
     engine::Engine engine;
     sdk::backend::BackendOptions options;
-    options.dataDir = devices.path().string() + "/b";
+    options.dataDir = Dir("/b");
     options.serverUrl = server->Url();
     options.reachable = true;
     auto listenerB = sdk::backend::Backend::Create(options);
@@ -158,17 +198,7 @@ TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
             heard.push_back(change.snapshot.Value());
         });
 
-    json again = json::array();
-    Tap(again, 1.5, 0.5, 0.6);  // the play field: the level starts
-    again.push_back({{"t", 3.0}, {"do", "down"}, {"x", 0.5}, {"y", 0.6}});
-    again.push_back({{"t", 7.5}, {"do", "up"}, {"x", 0.5}, {"y", 0.6}});
-    Tap(again, 12.5, 0.5, 0.667);  // "No thanks"
-    Tap(again, 20.0, 0.5, 0.865);  // "Tap to continue"
-    const std::string dirA = devices.path().string() + "/a";
-    std::ofstream(dirA + "/again.json") << again.dump();
-    const pid_t playing = SpawnGame({"--headless", "--frames", "1500", "--data-dir", dirA,
-                                     "--script", dirA + "/again.json", "--trace",
-                                     dirA + "/again.jsonl", "--backend-url", server->Url()});
+    const pid_t playing = StartDevice("/a", "again", Autoplay(1, Dir("/a") + "/again.report"));
     ASSERT_GT(playing, 0);
     int status = -1;
     bool exited = false;
@@ -186,10 +216,9 @@ TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
     }
     ASSERT_TRUE(exited) << "device A did not finish its level";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    bool played = false;
-    for (const auto& line : TraceLines(dirA + "/again.jsonl"))
-        played = played || line.value("state", "") == "ScenePlayStateFail";
-    EXPECT_TRUE(played) << "device A did not play its second level";
+    EXPECT_EQ(ReadReport(Dir("/a") + "/again.report").attempts.size(), 1u)
+        << "device A did not play another level";
+    EXPECT_EQ(SavedAfter(TraceLines(Dir("/a") + "/again.jsonl"), 0), owner);
     EXPECT_NE(latest, after) << "device A saved nothing after its level";
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), latest) << "B's listener did not hear A's save";

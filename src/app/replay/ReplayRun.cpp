@@ -42,10 +42,14 @@ constexpr const char* kEnvironment[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUA
                                         "ADS_FILL", "IDENTITY_STANDIN_EMAIL"};
 
 // What in the data folder is no part of the game's state: the local game-service's store,
-// earlier crash reports and the folder's lock.
+// earlier crash reports, the folder's lock, and the embedded backend server's store and keys (a
+// replay answers from its tape instead; its signing key and the operators' credential must not
+// travel with a bug report).
 bool SkippedInSnapshot(const fs::path& relative) {
     const std::string top = relative.begin()->string();
-    return top == "game-service" || top == "crash" || relative == ".lock";
+    const std::string path = relative.generic_string();
+    return top == "game-service" || top == "crash" || relative == ".lock" ||
+           path.rfind("backend/server.", 0) == 0 || path == "backend/admin.key";
 }
 
 int Refuse(const std::string& path, const std::string& why) {
@@ -380,8 +384,13 @@ std::string ReplayRun::PhysicsDigest(engine::Engine& engine) {
 
 std::string ReplayRun::GameDigest(engine::Engine& engine) {
     // The saved profile, the generator's state (every draw so far) and the clocks.
+    // The generator by its next 624 draws from a copy, which fix its whole state: its text form
+    // differs between standard libraries.
     std::ostringstream text;
-    text << GameInfo::account.playerInfo.ToJson() << '\n' << engine.Rng() << '\n'
+    text << GameInfo::account.playerInfo.ToJson() << '\n';
+    std::mt19937 rng = engine.Rng();
+    for (int i = 0; i < 624; ++i) text << rng() << ' ';
+    text << '\n'
          << engine.GetTime().frameCount << ' ' << engine.GetTime().time << ' '
          << engine.GetTime().fixedTime;
     const std::string s = text.str();
@@ -396,6 +405,7 @@ int ReplayRun::End(engine::Engine& engine, int status) {
     if (m_playing || !m_recordPath.empty())
         engine::Trace::Emit("digest", {{"physics", PhysicsDigest(engine)}, {"game", GameDigest(engine)}});
     if (m_playing) {
+        Tape::CheckAllTaken();
         if (Tape::Diverged()) {
             std::fprintf(stderr, "game: replay %s no longer matches the run at %s\n",
                          m_options.replayPath.c_str(), Tape::DivergedReason().c_str());

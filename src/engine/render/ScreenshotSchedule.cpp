@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/Chars.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ bool ScreenshotSchedule::Parse(const std::string& option, std::string* error) {
     double time = 0.0;
     const char* begin = option.data();
     const char* end = option.data() + colon;
-    auto [ptr, ec] = std::from_chars(begin, end, time);
+    auto [ptr, ec] = engine::FromChars(begin, end, time);
     if (colon == 0 || ec != std::errc() || ptr != end || !std::isfinite(time) || time < 0)
         return fail("the time must be a number of seconds, 0 or more");
     std::string path = option.substr(colon + 1);

@@ -31,6 +31,10 @@ bool IsSoftwareRasterizer(const std::string& glRenderer) {
 }
 
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, std::string* error) {
+    // Batching on whichever renderer is taken (SDL leaves it off for one named by the user):
+    // an accelerated renderer then sends runs of sprites of one texture as one draw. Nothing
+    // here draws past SDL, so nothing needs the queue flushed by hand.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_BATCHING, "1", SDL_HINT_DEFAULT);
     // No vsync: the run loop paces frames itself, and vsync has blocked renderer creation on
     // some drivers. Flags 0 lets SDL fall back to its software renderer.
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);

@@ -304,6 +304,25 @@ void Tape::Stop() {
 void Tape::SetLastFrame(std::uint64_t frame) { S().lastFrame = frame; }
 
 bool Tape::Diverged() { return S().diverged; }
+void Tape::CheckAllTaken() {
+    State& s = S();
+    if (!Playing() || s.diverged) return;
+    const std::uint64_t last = s.lastFrame ? s.lastFrame : s.frame.load();
+    if (s.nextCompletion < s.completions.size() && s.completions[s.nextCompletion].frame < last) {
+        const Completion& c = s.completions[s.nextCompletion];
+        s.frame = c.frame;
+        Diverge(c.key.first + " answer " + std::to_string(c.key.second) + " was never taken");
+        return;
+    }
+    std::lock_guard lock(s.valuesMutex);
+    for (const auto& [channel, queue] : s.values)
+        if (!queue.empty() && queue.front().first < last) {
+            s.frame = queue.front().first;
+            Diverge("the recorded " + channel + " " + queue.front().second.dump() + " was never taken");
+            return;
+        }
+}
+
 void Tape::Depart(std::string reason) { Diverge(std::move(reason)); }
 const std::string& Tape::DivergedReason() { return S().divergedReason; }
 
@@ -541,11 +560,16 @@ std::vector<std::pair<std::uint64_t, nlohmann::json>> Tape::TakeNotedOfFrame(std
 }
 
 std::chrono::system_clock::time_point Tape::SystemNow() {
+    // Nanoseconds on the tape, as the clock's own tick differs between standard libraries, and
+    // whole microseconds (libc++'s tick), so that every library reads the same times.
     using Clock = std::chrono::system_clock;
-    const std::int64_t ticks = Value("clock", [] {
-        return static_cast<std::int64_t>(Clock::now().time_since_epoch().count());
+    using std::chrono::microseconds;
+    using std::chrono::nanoseconds;
+    const std::int64_t ns = Value("clock", [] {
+        const auto us = std::chrono::duration_cast<microseconds>(Clock::now().time_since_epoch());
+        return static_cast<std::int64_t>(nanoseconds(us).count());
     });
-    return Clock::time_point(Clock::duration(ticks));
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(nanoseconds(ns)));
 }
 
 void Tape::InstallEntropySource() { randombytes_set_implementation(&g_entropy); }

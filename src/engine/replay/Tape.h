@@ -62,6 +62,9 @@ public:
     static void Stop();
     // Set once the played run no longer matches the tape; the first reason is kept.
     static bool Diverged();
+    // Playing, after the last frame: an answer recorded before the last frame that the run
+    // never took is a departure too.
+    static void CheckAllTaken();
     // Playing: notes that the run no longer matches the tape (a stand-in's check).
     static void Depart(std::string reason);
     static const std::string& DivergedReason();
@@ -142,7 +145,8 @@ public:
     // Playing: every answer of the channel recorded for this frame, in order, taken off the
     // tape (number and payload). One recorded for an earlier frame is a departure.
     static std::vector<std::pair<std::uint64_t, nlohmann::json>> TakeNotedOfFrame(std::string_view channel);
-    // The device's wall clock, a value read on the spot like the others ("clock").
+    // The device's wall clock, a value read on the spot like the others ("clock", in
+    // nanoseconds since 1970 whatever the library's tick).
     static std::chrono::system_clock::time_point SystemNow();
     // System entropy through libsodium, recorded or served back; installed by StartRecording and
     // StartPlaying, before anything initialises libsodium.

@@ -14,6 +14,15 @@ class Connection {
 public:
     Connection() = default;
     explicit Connection(std::function<void()> release) : m_release(std::move(release)) {}
+    // A moved-from std::function need not be empty (libc++ keeps small ones): a moved-from
+    // connection must not release the slot it handed on.
+    Connection(Connection&& other) noexcept : m_release(std::exchange(other.m_release, nullptr)) {}
+    Connection& operator=(Connection&& other) noexcept {
+        if (this != &other) m_release = std::exchange(other.m_release, nullptr);
+        return *this;
+    }
+    Connection(const Connection&) = default;
+    Connection& operator=(const Connection&) = default;
     // Safe after the signal is gone and when called twice.
     void Release() {
         if (m_release) std::exchange(m_release, nullptr)();

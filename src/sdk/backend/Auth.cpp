@@ -6,12 +6,16 @@
 
 #include "engine/Log.h"
 #include "sdk/backend/Core.h"
+#include "sdk/backend/Database.h"
 
 namespace sdk::backend {
 
 namespace {
 
 constexpr const char* kSessionKey = "session";
+// Sessions signed out on this device that the hosted side has not yet ended: a list of
+// {"uid", "refreshToken"}, oldest first.
+constexpr const char* kSignedOutKey = "signedOut";
 // Tokens are kept per user: a write queued by a user who has since signed out still goes out
 // under that user's name.
 std::string TokensKey(const std::string& uid) {
@@ -211,14 +215,75 @@ Task<UserPtr> Auth::LinkWithCredentialAsync(Credential credential) {
 
 void Auth::SignOut() {
     if (!m_current) return;
+    const std::string uid = m_current->m_uid;
     m_current.reset();
     try {
         m_core.device->Erase(kSessionKey);
+        QueueSignOut(uid);
     } catch (const detail::SqliteError& e) {
         engine::Log::Error(std::string("[Auth] ") + e.what());
     }
     m_core.OnAuthChanged();
-    m_core.Post([](detail::Core& core) { core.auth->NotifyStateChanged(); });
+    m_core.Post([](detail::Core& core) {
+        core.auth->NotifyStateChanged();
+        core.auth->SendSignOuts();
+    });
+}
+
+void Auth::QueueSignOut(const std::string& uid) {
+    const std::string refreshToken = TokensFor(uid).refreshToken;
+    if (refreshToken.empty()) return;
+    nlohmann::json pending = SignedOut();
+    pending.push_back({{"uid", uid}, {"refreshToken", refreshToken}});
+    m_core.device->Put(kSignedOutKey, pending.dump());
+}
+
+nlohmann::json Auth::SignedOut() const {
+    const auto saved = m_core.device->Get(kSignedOutKey);
+    auto pending = saved ? nlohmann::json::parse(*saved, nullptr, false) : nlohmann::json();
+    return pending.is_array() ? pending : nlohmann::json::array();
+}
+
+void Auth::SendSignOuts() {
+    if (m_sendingSignOut || !m_core.reachable) return;
+    nlohmann::json pending;
+    try {
+        pending = SignedOut();
+    } catch (const detail::SqliteError& e) {
+        engine::Log::Error(std::string("[Auth] ") + e.what());
+        return;
+    }
+    // The user's queued writes still go out under the session, so it ends after them.
+    for (const auto& entry : pending) {
+        const std::string uid = entry.value("uid", std::string());
+        const std::string token = entry.value("refreshToken", std::string());
+        if (m_core.database && m_core.database->HasPendingWritesOf(uid)) continue;
+        m_sendingSignOut = true;
+        m_core.CallAs(
+            {}, "auth/signOut", {{"refreshToken", token}},
+            [this, uid, token](const detail::HostedReply& reply) {
+                m_sendingSignOut = false;
+                if (reply.Unreachable()) return;  // offered again later
+                if (!reply.ok())
+                    engine::Log::Warning("[Auth] the sign-out was refused: " + reply.Message());
+                OnSignOutTaken(uid, token);
+                SendSignOuts();
+            });
+        return;
+    }
+}
+
+void Auth::OnSignOutTaken(const std::string& uid, const std::string& refreshToken) {
+    try {
+        nlohmann::json rest = nlohmann::json::array();
+        for (const auto& entry : SignedOut())
+            if (entry.value("refreshToken", std::string()) != refreshToken) rest.push_back(entry);
+        m_core.device->Put(kSignedOutKey, rest.dump());
+        // Unless the user has signed in here again since, the device keeps no credential of it.
+        if (TokensFor(uid).refreshToken == refreshToken) m_core.device->Erase(TokensKey(uid));
+    } catch (const detail::SqliteError& e) {
+        engine::Log::Error(std::string("[Auth] ") + e.what());
+    }
 }
 
 ListenerId Auth::AddStateChangedListener(StateListener listener) {
@@ -233,8 +298,14 @@ void Auth::RemoveStateChangedListener(ListenerId id) {
 
 UserPtr Auth::Publish(const nlohmann::json& session) {
     const std::string uid = session.value("uid", std::string());
-    StoreTokens(session);
     const bool sameUser = m_current && m_current->m_uid == uid;
+    // A device holds one session: the user it replaces is signed out here (after its queued
+    // writes, as at SignOut).
+    if (m_current && !sameUser) {
+        QueueSignOut(m_current->m_uid);
+        m_core.Post([](detail::Core& core) { core.auth->SendSignOuts(); });
+    }
+    StoreTokens(session);
     if (!sameUser) {
         m_current = std::make_shared<User>();
         m_current->m_uid = uid;

@@ -100,8 +100,14 @@ public:
     // CredentialAlreadyInUse (10) when another user owns it, ProviderAlreadyLinked (15) when the
     // current user already has an identity of that provider.
     Task<UserPtr> LinkWithCredentialAsync(Credential credential);
-    // Signs out at once; state listeners hear of it during a later frame.
+    // Signs out at once; state listeners hear of it during a later frame. The hosted side is
+    // told to end the device's session (its refresh token is refused from then on; other
+    // devices of the user stay signed in) once the user's queued writes have gone out, and
+    // the device then forgets that user's tokens; offline, that waits for the network.
     void SignOut();
+    // Tells the hosted side of the sessions signed out here whose user has nothing left to
+    // send; called at sign-out and again now and then until each is taken.
+    void SendSignOuts();
 
     // Called on the main thread, during a later frame than the call that caused it, whenever
     // the signed-in user changes (sign-in of another user, sign-out). Not called on adding.
@@ -130,11 +136,17 @@ private:
     UserPtr Publish(const nlohmann::json& session);
     void SaveSession();
     void NotifyStateChanged();
+    // The sessions signed out here and not yet ended on the hosted side.
+    nlohmann::json SignedOut() const;
+    // Keeps the user's session to be ended on the hosted side (see SignOut).
+    void QueueSignOut(const std::string& uid);
+    void OnSignOutTaken(const std::string& uid, const std::string& refreshToken);
 
     detail::Core& m_core;
     std::shared_ptr<User> m_current;
     std::map<ListenerId, StateListener> m_listeners;
     bool m_checkingRestored = false;
+    bool m_sendingSignOut = false;
     std::vector<std::function<void()>> m_afterRestoreCheck;
     ListenerId m_nextListener = 0;
 };

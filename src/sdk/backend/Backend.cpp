@@ -233,6 +233,7 @@ void Core::PollServer() {
         framesSinceRetry = 0;
         database->RetryStalled();
         analytics->Send();
+        auth->SendSignOuts();
     }
     const std::int64_t version = hosted->ChangeVersion();
     if (version == serverVersion) return;
@@ -254,6 +255,7 @@ void Core::SetReachable(bool value) {
     Post([](Core& core) {
         core.messaging->Deliver();
         core.analytics->Send();
+        core.auth->SendSignOuts();
     });
 }
 

@@ -128,6 +128,12 @@ public:
     bool IsOnline() const;
     // Writes committed on the device and not yet taken by the hosted side.
     std::size_t PendingWriteCount() const { return m_pending.size(); }
+    // Whether a write of this user is still to be sent.
+    bool HasPendingWritesOf(const std::string& uid) const {
+        for (const detail::PendingWrite& w : m_pending)
+            if (w.uid == uid) return true;
+        return false;
+    }
 
     void RemoveValueListener(ListenerId id) { m_listeners.erase(id); }
     // Sends the queue again when it waits with nothing in flight (the server was out of reach).
