@@ -194,6 +194,13 @@ void BM_BackendClusterStop(benchmark::State& state) {
     }
     // The instance is run-cluster's child: its end shows in run-cluster's log, not here.
     const bool gone = ::kill(first, 0) != 0;
+    // What nginx logged of the instances (the reasons of its 502s); refused connections are
+    // left out, since nginx tries the other instance for those.
+    std::ifstream nginxLog(FolderOf(lines) + "/nginx/logs/error.log");
+    for (std::string line; std::getline(nginxLog, line);)
+        if (line.find("upstream") != std::string::npos &&
+            line.find("connect() failed") == std::string::npos)
+            std::fprintf(stderr, "%s\n", line.c_str());
     cluster->Terminate();
     state.counters["clients"] = clients;
     state.counters["requests"] = static_cast<double>(tally.latenciesMs.size());
