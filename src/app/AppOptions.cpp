@@ -88,7 +88,9 @@ CLI::Validator UrlValidator() {
         [](std::string& value) -> std::string {
             return IsHttpUrl(value)
                        ? ""
-                       : "expected an http:// or https:// URL with a host, got '" + value + "'";
+                       : "expected an http:// or https:// URL with a host (and a port 1 to "
+                         "65535), got '" +
+                             value + "'";
         },
         "");
 }

@@ -76,15 +76,6 @@ protected:
         calls.push_back(std::string("State:") + std::string(MnEnumName(next)));
     }
 
-    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = entity.gameObject()->Find(path);
-        EXPECT_NE(part, nullptr) << entity.name << "/" << path;
-        return part;
-    }
-    bool On(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        return part && part->activeSelf();
-    }
     template <class T>
     T* Screen(UIEntity& entity) {
         T* screen = entity.GetComponent<T>();

@@ -28,6 +28,7 @@
 #include "engine/render/TextAnchor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/ResourcesLoader.h"
 #include "screens/UIBase.h"
@@ -178,6 +179,23 @@ protected:
         entity.uiBase = screen;
         manager->PushUIEntity(&entity);
         return screen;
+    }
+
+    // A part of a loaded screen by its path below the screen's object; a failure when missing.
+    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
+        engine::GameObject* part = entity.gameObject()->Find(path);
+        EXPECT_NE(part, nullptr) << entity.name << "/" << path;
+        return part;
+    }
+    // The part is there and switched on itself (whatever its parents are).
+    bool On(UIEntity& entity, const std::string& path) {
+        engine::GameObject* part = Part(entity, path);
+        return part && part->activeSelf();
+    }
+    std::string TextOf(UIEntity& entity, const std::string& path) {
+        engine::GameObject* part = Part(entity, path);
+        auto* text = part ? part->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text : std::string("<no text>");
     }
 
     void Back() {

@@ -56,15 +56,6 @@ protected:
         LocalDataStorage::Close();
     }
 
-    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = entity.gameObject()->Find(path);
-        EXPECT_NE(part, nullptr) << entity.name << "/" << path;
-        return part;
-    }
-    bool On(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        return part && part->activeSelf();
-    }
     // A finger tap on the part, then long enough for any press or closing clip to end (and for
     // the button's one-second lock to pass).
     void TapAndWait(UIEntity& entity, const std::string& path) {

@@ -73,19 +73,6 @@ protected:
     UIAction Finished() {
         return [this] { ++finished; };
     }
-    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = entity.gameObject()->Find(path);
-        EXPECT_NE(part, nullptr) << path;
-        return part;
-    }
-    std::string TextOf(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        return part ? part->GetComponent<engine::Text>()->text : std::string("<missing>");
-    }
-    bool Active(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        return part && part->activeSelf();
-    }
     int TraceCount(const std::string& kind) const {
         return static_cast<int>(std::count_if(
             trace.begin(), trace.end(), [&](const auto& line) { return line["kind"] == kind; }));
@@ -164,7 +151,7 @@ protected:
     }
     // The gift popup is open on a consumed post (or has closed by itself).
     bool RewardOpenedOrClosed() {
-        const bool opened = manager->Reward.IsShow() && Active(manager->Reward, "Panel");
+        const bool opened = manager->Reward.IsShow() && On(manager->Reward, "Panel");
         return (opened || !manager->Reward.IsShow()) && !manager->Loading.IsShow();
     }
     // Then lets a cannon's model arrive and every clip end.
@@ -205,8 +192,8 @@ TEST_F(OfflineGiftPopupTest, CollectPaysOnceSavesAndLetsTheChainGoOn) {
         ASSERT_GT(offline, 0);
         EXPECT_EQ(TextOf(manager->CoinCollect, "Panel/Amount/Text_Gold"),
                   Kel_Utils::ExchangeNumberForCoins(static_cast<double>(offline)));
-        EXPECT_EQ(Active(manager->CoinCollect, "Panel/Button_Double"), c.videoLoaded);
-        EXPECT_EQ(Active(manager->CoinCollect, "Panel/Button_DoubleDisable"), !c.videoLoaded);
+        EXPECT_EQ(On(manager->CoinCollect, "Panel/Button_Double"), c.videoLoaded);
+        EXPECT_EQ(On(manager->CoinCollect, "Panel/Button_DoubleDisable"), !c.videoLoaded);
         ASSERT_EQ(manager->uiEntitiesForEsc.size(), 1u) << "on the back-key stack";
         const std::size_t freeBursts = FreeCoinBursts();
 
@@ -396,8 +383,8 @@ TEST_F(OfflineGiftPopupTest, EachKindOfGift) {
         if (c.staysOpen) {
             ASSERT_TRUE(manager->Reward.IsShow());
             const std::string coins = c.coinsShown, lives = c.livesShown;
-            ASSERT_EQ(Active(manager->Reward, "Panel/Items/Coin"), !coins.empty());
-            ASSERT_EQ(Active(manager->Reward, "Panel/Items/ExtraLife"), !lives.empty());
+            ASSERT_EQ(On(manager->Reward, "Panel/Items/Coin"), !coins.empty());
+            ASSERT_EQ(On(manager->Reward, "Panel/Items/ExtraLife"), !lives.empty());
             if (!coins.empty()) {
                 EXPECT_EQ(TextOf(manager->Reward, "Panel/Items/Coin/Text_Amount"), coins);
             }
@@ -464,7 +451,7 @@ TEST_F(OfflineGiftPopupTest, ChainShowsOneGiftAfterAnotherUntilTheInboxIsEmpty) 
     for (int gift = 0; gift < 3; ++gift) {
         WaitForGift();
         ASSERT_TRUE(manager->Reward.IsShow()) << "gift " << gift;
-        const bool coins = Active(manager->Reward, "Panel/Items/Coin");
+        const bool coins = On(manager->Reward, "Panel/Items/Coin");
         shown.push_back(TextOf(manager->Reward, coins ? "Panel/Items/Coin/Text_Amount"
                                                       : "Panel/Items/ExtraLife/Text_Amount"));
         const int waiting = inbox->allUserRewardCount + inbox->userRewardCount;

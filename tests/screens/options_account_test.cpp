@@ -90,20 +90,6 @@ protected:
         engine::RunSettings::Set(run);
     }
 
-    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = entity.gameObject()->Find(path);
-        EXPECT_NE(part, nullptr) << entity.name << "/" << path;
-        return part;
-    }
-    bool On(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        return part && part->activeSelf();
-    }
-    std::string TextOf(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        auto* text = part ? part->GetComponent<engine::Text>() : nullptr;
-        return text ? text->text : std::string("<no text>");
-    }
     // A finger tap, then long enough for press and closing clips (and the button's lock).
     void TapAndWait(UIEntity& entity, const std::string& path) {
         Tap(Part(entity, path));

@@ -108,15 +108,6 @@ protected:
     }
     void InstallVideo() { video.Install(); }
 
-    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = entity.gameObject()->Find(path);
-        EXPECT_NE(part, nullptr) << path;
-        return part;
-    }
-    std::string TextOf(UIEntity& entity, const std::string& path) {
-        engine::GameObject* part = Part(entity, path);
-        return part ? part->GetComponent<engine::Text>()->text : std::string("<missing>");
-    }
     bool Active(UIEntity& entity, const std::string& path) {
         engine::GameObject* part = Part(entity, path);
         return part && part->activeInHierarchy();

@@ -24,9 +24,6 @@ protected:
         trace.clear();
     }
     UICommon* common() { return manager->Common.GetComponent<UICommon>(); }
-    engine::GameObject* Part(UIEntity& entity, const std::string& path) {
-        return entity.gameObject()->Find(path);
-    }
     std::size_t Stack() const { return manager->uiEntitiesForEsc.size(); }
     void InState(ScenePlayState state) {
         UIHooks::currentScenePlayState = [state] { return state; };
