@@ -417,7 +417,10 @@ private:
         http::async_write(m_stream, *msg,
                           [self = shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
                               if (ec) return self->Close();
-                              if (keepAlive && !self->m_server->draining) return self->ReadHeader();
+                              // An answer that promised to keep the connection stays a kept
+                              // one even when the drain began meanwhile: the client (a proxy's
+                              // pool) may already be sending on it, so it gets the idle grace.
+                              if (keepAlive) return self->ReadHeader();
                               self->Linger();
                           });
     }
