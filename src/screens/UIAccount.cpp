@@ -44,6 +44,33 @@ std::shared_ptr<Platform::Auth> BackendAuth() {
     return firebase ? firebase->GetAuth() : nullptr;
 }
 
+// Signs out and in anonymously again; the profile in force is saved once the new user is
+// there. Until then a save stays on the device (no uid), and the next start would restore it.
+void ContinueAsNewAnonymousUser(const std::shared_ptr<Platform::Auth>& auth) {
+    struct Handlers {
+        int signedIn = 0, canceled = 0, faulted = 0;
+    };
+    auto handlers = std::make_shared<Handlers>();
+    const auto drop = [weak = std::weak_ptr<Platform::Auth>(auth), handlers] {
+        std::shared_ptr<Platform::Auth> alive = weak.lock();
+        if (!alive) return;
+        alive->OnStateChanged.Remove(handlers->signedIn);
+        alive->OnSignInAnonymouslyCancel.Remove(handlers->canceled);
+        alive->OnSignInAnonymouslyFault.Remove(handlers->faulted);
+    };
+    handlers->signedIn = auth->OnStateChanged.Add([drop](const Platform::AuthArgs& args) {
+        if (!args.IsSigIn || !args.User) return;  // the sign-out's own notice
+        drop();
+        LocalDataStorage::SavePlayerData(args.User->UserId());
+    });
+    handlers->canceled =
+        auth->OnSignInAnonymouslyCancel.Add([drop](const Platform::AuthNotice&) { drop(); });
+    handlers->faulted =
+        auth->OnSignInAnonymouslyFault.Add([drop](const sdk::backend::TaskError&) { drop(); });
+    auth->SignOut();
+    auth->SignInAnonymously();
+}
+
 std::string Text(int textNumber, engine::Text* text) {
     const std::string* found = TableManager::GetString(textNumber, text);
     return found ? *found : std::string();
@@ -254,17 +281,19 @@ void UIAccount::KeepDeviceProfile() {
         account.playerInfo = *account.PlayerInfoInLocal;
         account.playerInfo.upgradeInfo.LoadNumberGuard();
     }
-    // The sign-in of the link moved the account to the Google account's user. Saved there, the
-    // device's profile would overwrite the cloud profile the player did not give up; it goes
-    // back to the user the link started from.
-    std::shared_ptr<Platform::Auth> auth = BackendAuth();
-    if (auth && !auth->UserIdBeforeLink().empty()) account.uid = auth->UserIdBeforeLink();
+    // The link's sign-in moved the session to the Google account's user, whose cloud profile
+    // the player did not give up, and ended the session of the user the device had: neither
+    // may take the device's profile. It goes on under a new anonymous user, as at a first start.
     account.email.clear();
     account.uidWithFirebase.clear();
     account.emailWithFirebase.clear();
-    LocalDataStorage::SavePlayerData(account.uid);
     if (Kel_GoogleManager* google = Kel_GoogleManager::ExistingInstance()) google->LogOut();
-    if (auth) auth->SignOut();
+    if (std::shared_ptr<Platform::Auth> auth = BackendAuth()) {
+        account.uid.clear();
+        ContinueAsNewAnonymousUser(auth);
+    } else {
+        LocalDataStorage::SavePlayerData(account.uid);
+    }
     // Settled: the chain must not ask again.
     account.PlayerInfoInLocal.reset();
     GameInfo::isDifferentAccount = false;

@@ -12,7 +12,7 @@
 
 #include "AdsFixture.h"
 #include "data/LocalDataStorage.h"
-#include "overlays/OverlaysFixture.h"
+#include "screens/OverlaysFixture.h"
 #include "screens/UIUpgrade.h"
 #include "support/ScreenPicture.h"
 #include "support/UpgradeScreenSetup.h"

@@ -1,7 +1,7 @@
 // A seeded headless run of the real game, played by a script over several levels (fails with
 // the continue declined, a clear, the next level), gives the same trace as the one stored in
 // tests/flow/golden/play_trace.jsonl, less what depends on the wall clock or the machine: the
-// service's port, dates, the player's id and the notification's fire time.
+// service's port, dates, the player's id and the notification's fire time and delay.
 //
 // It guards engine and physics work that must not change what happens in play. When a change
 // is meant to alter play (tables, random helpers, flows), rewrite the stored trace with
@@ -40,7 +40,9 @@ public:
         Json out = line;
         if (out.value("kind", "") == "save" && m_uid.empty()) m_uid = out.value("uid", "");
         Walk(out);
+        // The delay runs to the next daytime hour, so it depends on when the test runs.
         if (out.contains("fireAt")) out["fireAt"] = "<clock>";
+        if (out.contains("delayMs")) out["delayMs"] = "<clock>";
         return out;
     }
 

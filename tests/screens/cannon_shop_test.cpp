@@ -25,7 +25,7 @@
 #include "flow/presentation/MainCamera.h"
 #include "framework/Kel_Utils.h"
 #include "framework/ObjectPoolManager.h"
-#include "overlays/OverlaysFixture.h"
+#include "OverlaysFixture.h"
 #include "screens/UICannon.h"
 #include "services/FirebaseManager.h"
 #include "support/AnalyticsBackend.h"

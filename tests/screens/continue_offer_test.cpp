@@ -26,7 +26,7 @@
 #include "flow/ScenePlayStateManager.h"
 #include "framework/ObjectPoolManager.h"
 #include "framework/ResourcesLoader.h"
-#include "overlays/OverlaysFixture.h"
+#include "OverlaysFixture.h"
 #include "screens/UIAskExtraLife.h"
 #include "screens/UICoinLife.h"
 #include "services/FirebaseManager.h"

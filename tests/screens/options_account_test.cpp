@@ -457,17 +457,11 @@ TEST_F(AccountTest, PanelsShowBothProfilesAndPickingMarksKeptAndDeleted) {
     EXPECT_TRUE(GameInfo::isDifferentAccount);
 }
 
-TEST_F(AccountTest, CancelWithoutChoosingKeepsTheDeviceProfileAndSignsOut) {
+TEST_F(AccountTest, CancelWithoutChoosingKeepsTheDeviceProfileUnderANewAnonymousUser) {
     StartBackendSignedIn();
     if (HasFatalFailure()) return;
-    // The player linked from the anonymous user of this device (no Google sign-in answers
-    // here); the link's sign-in then made the account follow the Google account's user.
-    const std::string deviceUser = FirebaseManager::Instance()->GetFirebaseUser()->UserId();
-    FirebaseManager::Instance()->GetAuth()->LinkWithGoogle([](Platform::Auth::STATUS) {});
-    Settle();
-    if (auto* picker = Kel_GoogleManager::Instance()->GetSignInClient()->OpenPicker())
-        picker->Cancel();
-    Settle();
+    // As after a link that signed in as the Google account's user.
+    const std::string before = FirebaseManager::Instance()->GetFirebaseUser()->UserId();
     GameInfo::account.uid = "google-user";
     UIEntity& account = manager->Account;
     ShowThroughTheChain();
@@ -480,11 +474,15 @@ TEST_F(AccountTest, CancelWithoutChoosingKeepsTheDeviceProfileAndSignsOut) {
     EXPECT_EQ(GameInfo::account.bps(), 10) << "the device profile's upgrade levels are in force";
     EXPECT_FALSE(GameInfo::account.PlayerInfoInLocal);
     EXPECT_FALSE(GameInfo::isDifferentAccount);
-    EXPECT_EQ(FirebaseManager::Instance()->GetFirebaseUser(), nullptr);
     EXPECT_FALSE(GameInfo::IsAccountLinked());
-    // Not under the Google account's user, whose cloud profile the player did not give up.
-    EXPECT_EQ(Saves(), (Lines{deviceUser}));
-    EXPECT_EQ(GameInfo::account.uid, deviceUser);
+    EXPECT_FALSE(Kel_GoogleManager::Instance()->IsLogIn());
+    // The session in force was signed out; the profile is saved once, under the new user.
+    const sdk::backend::UserPtr user = FirebaseManager::Instance()->GetFirebaseUser();
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->IsAnonymous());
+    EXPECT_NE(user->UserId(), before);
+    EXPECT_EQ(Saves(), (Lines{user->UserId()}));
+    EXPECT_EQ(GameInfo::account.uid, user->UserId());
     ASSERT_TRUE(SavedProfile());
     EXPECT_EQ(SavedProfile()->level, 50);
 

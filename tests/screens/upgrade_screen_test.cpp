@@ -28,7 +28,7 @@
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
 #include "framework/ObjectPoolManager.h"
-#include "overlays/OverlaysFixture.h"
+#include "OverlaysFixture.h"
 #include "screens/UISpeedLevel.h"
 #include "screens/UIStaticText.h"
 #include "screens/UIUpgrade.h"

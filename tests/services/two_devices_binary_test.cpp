@@ -2,7 +2,8 @@
 // game-service: device A plays three levels (the playing agent) and links the Google account of
 // ann@example.com; device B plays its first level, signs in to that account from the options, is
 // shown A's profile beside its own and takes A's; A plays another level and B's listener hears
-// A's save.
+// A's save. Or B cancels the choice and goes on with its own profile, saved where it is
+// signed in.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -36,6 +37,22 @@ json Link() {
     Tap(s, 1.5, 0.093, 0.054);
     Tap(s, 3.0, 0.76, 0.37);
     return s;
+}
+
+// The uid of the last save at or after time t; empty when none.
+std::string SavedAfter(const std::vector<json>& trace, double t) {
+    std::string uid;
+    for (const auto& line : trace)
+        if (line.value("kind", "") == "save" && line.value("t", 0.0) >= t)
+            uid = line.value("uid", "");
+    return uid;
+}
+
+// The first line of a kind in a trace; null when none.
+json FirstOf(const std::vector<json>& trace, const std::string& kind) {
+    for (const auto& line : trace)
+        if (line.value("kind", "") == kind) return line;
+    return nullptr;
 }
 
 class TwoDevicesBinaryTest : public ::testing::TestWithParam<test_support::StoreKind> {
@@ -109,49 +126,55 @@ protected:
                      : json();
     }
 
+    // Device A: three levels, then the link of the Google account (sets owner and before);
+    // device B: its first level as a user of its own (sets own and ownProfile).
+    void PlayBothDevices() {
+        RunDevice("/a", "play", Autoplay(3, Dir("/a") + "/play.report"));
+        const Played playedA = ReadReport(Dir("/a") + "/play.report");
+        ASSERT_EQ(playedA.attempts.size(), 3u) << "device A did not play three levels";
+        const std::string ownerAnonymous = SavedAfter(TraceLines(Dir("/a") + "/play.jsonl"), 0);
+        const auto linkA = RunScript("/a", "link", Link(), 300);
+        owner = SavedAfter(linkA, 3.0);
+        ASSERT_FALSE(owner.empty()) << "device A saved nothing after its link";
+        EXPECT_EQ(owner, ownerAnonymous) << "a first link keeps the user";
+        before = Profile(owner);
+        ASSERT_TRUE(before.is_object());
+        EXPECT_EQ(before.value("level", -1), playedA.summary.value("level", -2)) << before.dump();
+        EXPECT_EQ(before.value("gold", -1), playedA.summary.value("gold", -2)) << before.dump();
+
+        RunDevice("/b", "play", Autoplay(1, Dir("/b") + "/play.report"));
+        own = SavedAfter(TraceLines(Dir("/b") + "/play.jsonl"), 0);
+        ASSERT_FALSE(own.empty());
+        EXPECT_NE(own, owner);
+        ownProfile = Profile(own);
+        ASSERT_TRUE(ownProfile.is_object());
+    }
+
+    // The user a device's backend restores on its next start; empty when none.
+    std::string SignedInOn(const std::string& device) {
+        engine::Engine engine;
+        sdk::backend::BackendOptions options;
+        options.dataDir = Dir(device);
+        options.serverUrl = server->Url();
+        options.reachable = true;
+        auto backend = sdk::backend::Backend::Create(options);
+        EXPECT_TRUE(backend);
+        const sdk::backend::UserPtr user = backend ? backend->GetAuth().CurrentUser() : nullptr;
+        return user ? user->UserId() : std::string();
+    }
+
+    std::string owner, own;
+    json before, ownProfile;
     std::string database;
     TempDir serverDir, serviceDir, devices;
     std::unique_ptr<test_support::BackendProcess> server;
     std::unique_ptr<test_support::GameService> service;
 };
 
-// The uid of the last save at or after time t; empty when none.
-std::string SavedAfter(const std::vector<json>& trace, double t) {
-    std::string uid;
-    for (const auto& line : trace)
-        if (line.value("kind", "") == "save" && line.value("t", 0.0) >= t)
-            uid = line.value("uid", "");
-    return uid;
-}
-
-// The first line of a kind in a trace; null when none.
-json FirstOf(const std::vector<json>& trace, const std::string& kind) {
-    for (const auto& line : trace)
-        if (line.value("kind", "") == kind) return line;
-    return nullptr;
-}
-
 TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
-    // Device A: three levels, then the link.
-    RunDevice("/a", "play", Autoplay(3, Dir("/a") + "/play.report"));
-    const Played playedA = ReadReport(Dir("/a") + "/play.report");
-    ASSERT_EQ(playedA.attempts.size(), 3u) << "device A did not play three levels";
-    const std::string ownerAnonymous = SavedAfter(TraceLines(Dir("/a") + "/play.jsonl"), 0);
-    const auto linkA = RunScript("/a", "link", Link(), 300);
-    const std::string owner = SavedAfter(linkA, 3.0);
-    ASSERT_FALSE(owner.empty()) << "device A saved nothing after its link";
-    EXPECT_EQ(owner, ownerAnonymous) << "a first link keeps the user";
-    const json before = Profile(owner);
-    ASSERT_TRUE(before.is_object());
-    EXPECT_EQ(before.value("level", -1), playedA.summary.value("level", -2)) << before.dump();
-    EXPECT_EQ(before.value("gold", -1), playedA.summary.value("gold", -2)) << before.dump();
-
-    // Device B: its first level, then it signs in to the account and takes A's profile.
-    RunDevice("/b", "play", Autoplay(1, Dir("/b") + "/play.report"));
-    const std::string own = SavedAfter(TraceLines(Dir("/b") + "/play.jsonl"), 0);
-    ASSERT_FALSE(own.empty());
-    EXPECT_NE(own, owner);
-    const json ownProfile = Profile(own);
+    PlayBothDevices();
+    if (HasFatalFailure()) return;
+    // Device B signs in to the account and takes A's profile.
     json take = Link();
     Tap(take, 6.0, 0.70, 0.616);  // "Select" under the Google account's profile
     Tap(take, 7.5, 0.70, 0.778);  // "Confirm"
@@ -222,6 +245,40 @@ TEST_P(TwoDevicesBinaryTest, DeviceBTakesDeviceAsProfileAndHearsItsNextSave) {
     EXPECT_NE(latest, after) << "device A saved nothing after its level";
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), latest) << "B's listener did not hear A's save";
+}
+
+TEST_P(TwoDevicesBinaryTest, DeviceBCancelsTheChoiceAndGoesOnWithItsOwnProfile) {
+    PlayBothDevices();
+    if (HasFatalFailure()) return;
+    json cancel = Link();
+    Tap(cancel, 6.0, 0.30, 0.778);  // "Cancel" with nothing chosen
+    const auto traceB = RunScript("/b", "cancel", cancel, 480);
+    ASSERT_TRUE(FirstOf(traceB, "accountChoice").is_object()) << "device B was not asked";
+
+    // B's profile is saved under one user, never the account's, and it is that user the device
+    // is signed in as: the server took the save and B goes on with it.
+    const std::string kept = SavedAfter(traceB, 6.0);
+    ASSERT_FALSE(kept.empty()) << "device B saved nothing after the cancel";
+    for (const auto& line : traceB) {
+        if (line.value("kind", "") == "save" && line.value("t", 0.0) >= 6.0) {
+            EXPECT_EQ(line.value("uid", ""), kept);
+        }
+    }
+    EXPECT_NE(kept, owner);
+    EXPECT_EQ(SignedInOn("/b"), kept) << "device B is not signed in as the user it saved under";
+    const json keptProfile = Profile(kept);
+    const json ownerProfile = Profile(owner);
+    for (const char* key : {"level", "gold", "upgradeInfo"}) {
+        EXPECT_EQ(keptProfile[key], ownProfile[key]) << key;
+        EXPECT_EQ(ownerProfile[key], before[key]) << "the account's profile changed: " << key;
+    }
+
+    // The next start goes on as that user, from where B was.
+    const auto again = RunDevice("/b", "again", Autoplay(1, Dir("/b") + "/again.report"));
+    const Played played = ReadReport(Dir("/b") + "/again.report");
+    ASSERT_EQ(played.attempts.size(), 1u);
+    EXPECT_EQ(played.attempts[0].value("level", 0), ownProfile.value("level", -1));
+    EXPECT_EQ(SavedAfter(again, 0), kept);
 }
 
 INSTANTIATE_FOR_BOTH_STORES(TwoDevicesBinaryTest);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/AssetTestSupport.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "PrefsTestSupport.h"
+#include "engine/prefs/PrefsTestSupport.h"
 #include "data/ConfigInfo.h"
 
 namespace {

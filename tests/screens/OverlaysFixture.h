@@ -13,7 +13,7 @@
 #include "data/TableManager.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "screens/ScreensFixture.h"
+#include "ScreensFixture.h"
 #include "screens/UIPause.h"
 #include "screens/UISwipe.h"
 #include "screens/UITop.h"

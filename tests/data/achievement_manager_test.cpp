@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "PrefsTestSupport.h"
+#include "engine/prefs/PrefsTestSupport.h"
 #include "data/AchievementManager.h"
 #include "data/GameInfo.h"
 #include "data/XEncryptionDividedNumberManager.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/AssetTestSupport.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "battle/BattleComponents.h"
 #include "engine/BuiltinComponents.h"
 #include "engine/Engine.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "assets/AssetTestSupport.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/assets/AssetRefs.h"
 #include "engine/assets/AssetStore.h"

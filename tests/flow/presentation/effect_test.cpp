@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "../render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 #include "PresentationFixture.h"
 #include "engine/BuiltinComponents.h"
 #include "engine/assets/ObjectTemplate.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TablesFixture.h"
-#include "assets/AssetTestSupport.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "data/AchievementManager.h"
 #include "data/ILanguageFonts.h"
 #include "data/ITableLookup.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/AssetTestSupport.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "data/GameInfo.h"
 #include "data/OptionInfo.h"
 #include "data/TableManager.h"
