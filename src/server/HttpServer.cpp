@@ -1,5 +1,9 @@
 #include "server/HttpServer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <sys/resource.h>
 
 #include <boost/asio.hpp>
@@ -684,10 +688,18 @@ void Server::Impl::BeginDrain() {
     if (draining.exchange(true)) return;
     beast::error_code ec;
     // Connections the kernel completed but nobody took yet are taken and served: closing the
-    // listener would reset them after their client (a proxy) sent its request on them.
+    // listener would reset them after their client (a proxy) sent its request on them. Only
+    // those queued now (Linux tells a listener's queue length in tcpi_unacked), so clients
+    // that keep connecting cannot hold the listener open.
     acceptor.cancel(ec);
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    std::uint32_t queued = 0;
+    if (acceptor.is_open() &&
+        ::getsockopt(acceptor.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+        queued = info.tcpi_unacked;
     acceptor.non_blocking(true, ec);
-    while (!ec && acceptor.is_open()) {
+    for (std::uint32_t i = 0; i < queued && !ec; ++i) {
         tcp::socket socket = acceptor.accept(asio::make_strand(io), ec);
         if (!ec) std::make_shared<Session>(shared_from_this(), std::move(socket))->Start();
     }
