@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -25,6 +26,29 @@ double Quantile(std::vector<double> v, double q) {
     return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
 }
 double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+
+// The flagged hard levels (flag 1) set against the levels on either side, among the levels
+// at least half of the runs played (up to 100): harder is a lower first-try pass rate than
+// the mean of the two.
+struct HardLevels {
+    int harder = 0, compared = 0;
+};
+HardLevels CompareHardLevels(const std::vector<LevelRow>& levels, int runs) {
+    std::map<int, const LevelRow*> measured;
+    for (const LevelRow& row : levels)
+        if (row.level <= 100 && row.cleared > 0 && row.reached * 2 >= runs)
+            measured[row.level] = &row;
+    HardLevels out;
+    for (const auto& [level, row] : measured) {
+        if (row->flag != 1) continue;
+        auto before = measured.find(level - 1), after = measured.find(level + 1);
+        if (before == measured.end() || after == measured.end()) continue;
+        ++out.compared;
+        const double firstTry = (before->second->firstTry + after->second->firstTry) / 2;
+        if (row->firstTry < firstTry) ++out.harder;
+    }
+    return out;
+}
 
 std::string F(double v, int decimals = 3) {
     char buf[64];
@@ -284,10 +308,15 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
         std::ostringstream levels;
         levels << "level,flag,reached,cleared,first_try_rate,median_attempts,median_play_s,"
                   "mean_coins,steps_bought,mean_step_price,bps,power,coin\n";
+        // Flag 1 marks the hard levels, flag 2 the gentle ones; each has a series of its own.
         Series attemptsS{"median attempts", "#1f77b4", Series::Kind::Bars, {}, {}};
-        Series flaggedA{"median attempts, flagged level", "#d62728", Series::Kind::Bars, {}, {}};
+        Series hardA{"median attempts, flagged hard level", "#d62728", Series::Kind::Bars, {}, {}};
+        Series gentleA{"median attempts, flagged gentle level", "#bcbd22", Series::Kind::Bars,
+                       {}, {}};
         Series firstTry{"first-try pass rate", "#2ca02c", Series::Kind::Line, {}, {}};
+        Series hardFirst{"flagged hard level", "#d62728", Series::Kind::Points, {}, {}};
         Series playS{"median play seconds", "#9467bd", Series::Kind::Line, {}, {}};
+        Series hardPlay{"flagged hard level", "#d62728", Series::Kind::Points, {}, {}};
         Series stepsS{"upgrade steps bought", "#ff7f0e", Series::Kind::Bars, {}, {}};
         Series coinsS{"coins earned", "#8c564b", Series::Kind::Line, {}, {}};
         Series priceS{"price of a step", "#17becf", Series::Kind::Line, {}, {}};
@@ -302,9 +331,14 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
                    << row.coin << '\n';
             const double x = row.level;
             if (row.cleared == 0) continue;
-            (row.flag ? flaggedA : attemptsS).points.push_back({x, row.medianAttempts});
+            (row.flag == 1 ? hardA : row.flag == 2 ? gentleA : attemptsS)
+                .points.push_back({x, row.medianAttempts});
             firstTry.points.push_back({x, row.firstTry * 100});
             playS.points.push_back({x, row.medianPlay});
+            if (row.flag == 1) {
+                hardFirst.points.push_back({x, row.firstTry * 100});
+                hardPlay.points.push_back({x, row.medianPlay});
+            }
             stepsS.points.push_back({x, row.stepsBought});
             coinsS.points.push_back({x, row.meanCoins});
             if (row.meanStepPrice > 0) priceS.points.push_back({x, row.meanStepPrice});
@@ -320,6 +354,8 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
             maxPlay = std::max(maxPlay, row.medianPlay);
             if (row.flag == 1) minFlagged = std::min(minFlagged, row.firstTry);
         }
+        const HardLevels hard =
+            CompareHardLevels(s.levels, static_cast<int>(in.progression.size()));
         files.push_back({"progression_levels.csv", levels.str()});
         std::ostringstream time;
         time << "minute,median_level,p10_level,p90_level\n";
@@ -337,13 +373,13 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
                                 "minutes of play", "level", {reached}, {}, {}, {}}});
         charts.push_back({"progression_attempts",
                           Chart{"Attempts per level (median)", "level", "attempts",
-                                {attemptsS, flaggedA}, 0.0, {}, {{4, "at most 4"}}}});
+                                {attemptsS, hardA, gentleA}, 0.0, {}, {{4, "at most 4"}}}});
         charts.push_back({"progression_first_try",
                           Chart{"First-try pass rate by level", "level", "pass rate (%)",
-                                {firstTry}, 0.0, 100.0, {{30, "30 %"}, {80, "80 %"}}}});
+                                {firstTry, hardFirst}, 0.0, 100.0, {{30, "30 %"}, {80, "80 %"}}}});
         charts.push_back({"progression_play_time",
-                          Chart{"Play time per level (median, all attempts)", "level",
-                                "seconds", {playS}, 0.0, {}, {{20, "20 s"}, {90, "90 s"}}}});
+                          Chart{"Play time per level (median, all attempts)", "level", "seconds",
+                                {playS, hardPlay}, 0.0, {}, {{20, "20 s"}, {90, "90 s"}}}});
         charts.push_back({"progression_economy",
                           Chart{"Economy: coins earned per level and the price of a step",
                                 "level", "coins", {coinsS, priceS}, 0.0, {}, {}}});
@@ -359,9 +395,12 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
                 << worstAttemptsLevel << ")</li><li>median play time per level: "
                 << F(levelsMeasured ? minPlay : 0, 1) << " to " << F(maxPlay, 1)
                 << " s</li><li>lowest first-try pass rate of a flagged (hard) level: "
-                << F(minFlagged * 100, 1) << " %</li><li>economy, levels 1–50: the coins of an "
-                << "average level buy " << F(s.coinsPerStep, 2) << " upgrade steps at the "
-                << "average step price; " << F(s.stepsPerLevel, 2)
+                << F(minFlagged * 100, 1) << " %</li><li>flagged hard levels harder than their "
+                << "neighbours (a lower first-try pass rate than the mean of the levels on either "
+                << "side): " << hard.harder << " of " << hard.compared
+                << "</li><li>economy, levels 1–50: the coins of an average level buy "
+                << F(s.coinsPerStep, 2) << " upgrade steps at the average step price; "
+                << F(s.stepsPerLevel, 2)
                 << " steps were bought per level</li></ul>\n";
     }
 

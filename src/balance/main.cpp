@@ -100,19 +100,28 @@ std::map<int, int> ReadFlags() {
     return flags;
 }
 
-// A bar on the terminal for long runs; nothing when stderr is not a terminal.
+// A bar on the terminal for long runs; elsewhere (a log, a pipe) a plain line at every tenth.
 class Progress {
 public:
     Progress(std::string what, std::size_t total)
         : m_what(std::move(what)), m_total(total), m_tty(isatty(STDERR_FILENO)),
           m_start(std::chrono::steady_clock::now()) {}
     void Update(std::size_t done) {
-        if (!m_tty || m_total == 0) return;
+        if (m_total == 0) return;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                              m_start).count();
+        const double eta = done ? elapsed / done * (m_total - done) : 0;
+        if (!m_tty) {
+            const std::size_t tenth = done * 10 / m_total;
+            if (tenth <= m_tenth) return;
+            m_tenth = tenth;
+            std::fprintf(stderr, "%s: %zu %% (%zu/%zu games, %.0f s, %.0f s left)\n",
+                         m_what.c_str(), tenth * 10, done, m_total, elapsed, eta);
+            std::fflush(stderr);
+            return;
+        }
         const int width = 30;
         const int filled = static_cast<int>(width * done / m_total);
-        const double eta = done ? elapsed / done * (m_total - done) : 0;
         std::fprintf(stderr, "\r%s [%.*s%*s] %zu/%zu games, %.0f s, %.0f s left ",
                      m_what.c_str(), filled, "##############################", width - filled,
                      "", done, m_total, elapsed, eta);
@@ -124,6 +133,7 @@ private:
     std::string m_what;
     std::size_t m_total;
     bool m_tty;
+    std::size_t m_tenth = 0;  // the last tenth written as a line
     std::chrono::steady_clock::time_point m_start;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/Ball.h"
 #include "battle/BattleLayers.h"
@@ -23,6 +25,18 @@ constexpr float kRedriveBelowSpeed = 0.8f;
 constexpr float kSpeedPerStep = 100.0f;
 // A background with this brightness makes bullets take their bright body colour.
 constexpr int kBrightBackground = 2;
+
+// Every shot takes its colours from the cannon's table texts; parsing them per bullet showed in
+// the fixed step at high fire rates, and only a handful of texts ever recur.
+engine::Color ColorOf(const std::string& hex) {
+    constexpr std::size_t kRemembered = 64;
+    thread_local std::vector<std::pair<std::string, engine::Color>> known;
+    for (const auto& [text, color] : known)
+        if (text == hex) return color;
+    const engine::Color color = Kel_Utils::HexToRGBColor(hex);
+    if (known.size() < kRemembered) known.emplace_back(hex, color);
+    return color;
+}
 
 }  // namespace
 
@@ -113,8 +127,7 @@ engine::Color Bullet::GetBulletColor() const {
     const TblCharacter* cannon = TableManager::GetTblCharacter(cannonIndex);
     if (!cannon) return kGreen;
     const bool bright = !_isUIBullet && background->bulletBrightness == kBrightBackground;
-    return Kel_Utils::HexToRGBColor(bright ? cannon->bullet_main_Color_true
-                                           : cannon->bullet_main_Color_false);
+    return ColorOf(bright ? cannon->bullet_main_Color_true : cannon->bullet_main_Color_false);
 }
 
 engine::Color Bullet::GetBanColor(int power) const {
@@ -122,11 +135,11 @@ engine::Color Bullet::GetBanColor(int power) const {
     if (!cannon) return kGreen;
     switch (power % 3) {
         case 0:
-            return Kel_Utils::HexToRGBColor(cannon->bullet_Up_Color);
+            return ColorOf(cannon->bullet_Up_Color);
         case 1:
-            return Kel_Utils::HexToRGBColor(cannon->bullet_Up_Color1);
+            return ColorOf(cannon->bullet_Up_Color1);
         case 2:
-            return Kel_Utils::HexToRGBColor(cannon->bullet_Up_Color2);
+            return ColorOf(cannon->bullet_Up_Color2);
         default:
             return kGreen;
     }

@@ -29,6 +29,10 @@ TEST(BalanceBinary, ASeededSweepWritesTheSameCsvTwice) {
                              "2", "--first-seed", "5"},
                             dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
+        // stderr is a file here, not a terminal: progress comes as plain lines, no bar.
+        EXPECT_NE(r.err.find("sweep: 50 % (2/4 games"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("sweep: 100 % (4/4 games"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
         csv[i] = ReadFile(out / "sweep.csv");
         points[i] = ReadFile(out / "sweep_points.csv");
         const std::string html = ReadFile(out / "report.html");

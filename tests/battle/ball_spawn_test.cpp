@@ -77,8 +77,8 @@ TEST_F(BallSpawnTest, CountsOfALevelFollowTheBalanceAndTheLevelDesign) {
     };
     const Case cases[] = {
         {1, 30, {1, 0, 0, 0}, 4, 1},        {7, 30, {1, 1, 0, 0}, 7, 3},
-        {15, 30, {2, 1, 0, 0}, 8, 4},       {20, 30, {1, 1, 1, 0}, 14, 7},
-        {50, 30, {2, 2, 1, 1}, 33, 18},     {120, 30, {2, 2, 2, 2}, 55, 30},
+        {15, 30, {2, 1, 0, 0}, 8, 4},       {20, 30, {5, 2, 1, 0}, 21, 13},
+        {50, 30, {8, 2, 1, 1}, 39, 24},     {120, 30, {8, 2, 1, 2}, 54, 32},
         {305, 30, {6, 3, 0, 0}, 18, 12},  // the design's row 5, reused
         {301, 0, {3, 3, 3, 3}, 81, 45},   // no row: no percentages
         {301, 1000, {4, 4, 4, 4}, 107, 60},
@@ -120,8 +120,10 @@ TEST_F(BallSpawnTest, HealthFollowsTheOrderTableAndRepeatsFromItsRestartOrder) {
     data.GetBallHealth();
     EXPECT_EQ(data.ballOrder, restart);
 
-    // The first level's base health is 1; a share of it is never 0.
+    // A base health of 1 (a balance whose curve stays near 0): a share of it is never 0.
     Level(1);
+    GameInfo::configInfo.balance.selectedConfig.hpv2 = 0.001f;
+    ASSERT_EQ(Defines::GetBallHealth(1, account.bps(), account.power()), 1.0f);
     data.ballOrder = 1;
     EXPECT_EQ(data.GetBallHealth(), 1);
 }
@@ -157,11 +159,11 @@ TEST_F(BallSpawnTest, ReleaseWaitsUntilThePointsInPlayAreBelowTheLastBallsThresh
 }
 
 TEST_F(BallSpawnTest, ALevelBeginsWithEveryBallWaitingAndTheFirstOneEntering) {
-    Level(50);  // counts 2, 2, 1, 1
+    Level(50);  // counts 8, 2, 1, 1
     spawner->Initialize();
     ASSERT_NE(spawner->ballSpawnData, nullptr);
-    EXPECT_EQ(spawner->_ballList.size(), 7u);
-    EXPECT_EQ(spawner->_ballStack.size(), 6u);
+    EXPECT_EQ(spawner->_ballList.size(), 13u);
+    EXPECT_EQ(spawner->_ballStack.size(), 12u);
     ASSERT_EQ(spawner->_activeBalls.size(), 1u);
 
     Ball* first = spawner->_activeBalls[0];
@@ -194,8 +196,8 @@ TEST_F(BallSpawnTest, ALevelBeginsWithEveryBallWaitingAndTheFirstOneEntering) {
                             background->ballSpawnPosition.end(), at),
                   background->ballSpawnPosition.end());
     }
-    EXPECT_EQ(sizes, (std::array<int, 4>{2, 3, 1, 1}));
-    EXPECT_EQ(orders, (std::set<int>{4, 7, 10, 13, 16, 19, 22}));
+    EXPECT_EQ(sizes, (std::array<int, 4>{8, 3, 1, 1}));
+    EXPECT_EQ(orders, (std::set<int>{4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40}));
 }
 
 TEST_F(BallSpawnTest, BallsEnterOneAtATimeWhilePlayRunsAndThePointsAllow) {
@@ -302,19 +304,20 @@ TEST_F(BallSpawnTest, ABallLeavingTheFieldCountsAndStillSplits) {
 }
 
 TEST_F(BallSpawnTest, TheLevelClearsOnceWhenItsLastBallBursts) {
-    Level(20);  // counts 1, 1, 1, 0: 14 bursts
+    Level(20);  // counts 5, 2, 1, 0: 21 bursts
     spawner->Initialize();
     BattleInfo::Current().GamePlaying = true;
     const int needed = Schedule().currentLevelMaxBallCount;
-    ASSERT_EQ(needed, 14);
+    ASSERT_EQ(needed, 21);
     for (int round = 0; round < 60 && observer.Count(Message::LevelClear) == 0; ++round) {
         for (Ball* ball : std::vector<Ball*>(spawner->_activeBalls)) Burst(ball);
         Frames(15);
     }
     EXPECT_EQ(observer.Count(Message::LevelClear), 1);
     EXPECT_EQ(observer.messages.back(), Message::LevelClear);
-    // Every smallest burst is reported: 1 + 2 + 4 scheduled and the first ball's 2.
-    EXPECT_EQ(observer.Count(Message::BallDestroy), 8);
+    // Every smallest burst is reported (5 + 4 + 4 scheduled and the first ball's 2), the last
+    // one as the clear.
+    EXPECT_EQ(observer.Count(Message::BallDestroy), 14);
     EXPECT_EQ(Schedule().currentLevelBallCount, needed);
     EXPECT_TRUE(Schedule().CanLevelClear());
     EXPECT_FLOAT_EQ(Gauge(), 1.0f);

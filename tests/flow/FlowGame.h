@@ -114,6 +114,13 @@ inline Json SweepPlayScript(double seconds) {
     return script;
 }
 
+// The playing agent as a player who plays well but buys nothing beyond the tutorial's one
+// upgrade: it clears level 1 whatever its length, then the next levels. Runs that must clear a
+// level give these options instead of a script.
+inline std::vector<std::string> AgentPlayArgs() {
+    return {"--autoplay", "standard", "--autoplay-buy", "none"};
+}
+
 // Frames enough for a start to reach the lobby with time to spare. The simulated clock does not
 // wait for the loader's and the network's worker threads, so how many frames a start takes
 // varies widely between runs (from a few hundred to a few thousand on a busy machine); frames

@@ -1,5 +1,7 @@
-// A seeded headless run of the real game, played by a script over several levels (fails with
-// the continue declined, a clear, the next level), gives the same trace as the one stored in
+// A seeded headless run of the real game on a returning player's profile (fire rate 20, power
+// 10, coins to spare: the agent's start preset), played by the agent standing still (`idle`),
+// so that levels are failed with the continue declined and cleared by turns, gives the same
+// trace as the one stored in
 // tests/flow/golden/play_trace.jsonl, less what depends on the wall clock or the machine: the
 // service's port, dates, the player's id and the notification's fire time and delay.
 //
@@ -26,10 +28,6 @@ namespace {
 using flowtest::Json;
 
 constexpr double kPlaySeconds = 200.0;
-
-std::string PlayScript() {
-    return flowtest::SweepPlayScript(kPlaySeconds).dump();
-}
 
 // Replaces what differs between two runs on different machines and days.
 class Normalizer {
@@ -75,13 +73,13 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
     return lines;
 }
 
-TEST(GoldenTrace, SeededScriptedPlayRepeatsTheStoredTrace) {
+TEST(GoldenTrace, SeededPlayRepeatsTheStoredTrace) {
     servicestest::GameService service("US");
     flowtest::Device device;
-    const std::string script = device.Write("play.json", PlayScript());
     const int frames = static_cast<int>(kPlaySeconds * 60);
     flowtest::GameRun run =
-        device.Start(frames, {"--seed", "7", "--service-url", service.Url(), "--script", script});
+        device.Start(frames, {"--seed", "7", "--service-url", service.Url(), "--autoplay", "idle",
+                              "--autoplay-buy", "none", "--autoplay-start", "1:20:10:1:100000"});
     ASSERT_TRUE(run.result.exited) << run.result.err;
     ASSERT_EQ(run.result.status, 0) << run.result.err;
 

@@ -698,15 +698,20 @@ std::vector<int> PlayStartLevels(const flowtest::Trace& trace, double from) {
     return out;
 }
 
-// A run that clears level 1 with the script `scriptFor(x)` holding the cannon at x. A first start
-// makes the profile; each try plays on a copy of it. Where the cannon stands decides whether it
-// clears level 1 before a ball reaches it, so a few spots are tried; the first that clears
-// counts.
-std::optional<GameRun> ClearLevelOne(const servicestest::GameService& service,
+// A run that clears a level with the script `scriptFor(x)` holding the cannon at x. A first
+// start makes a returning player's profile: the agent plays level 1 on it with the fire rate and
+// power raised and plenty of coins (its start preset), clears it and quits, so the script plays
+// level 2 with a cannon that bursts balls faster than they come down. Each try plays on a copy
+// of that profile; where the cannon stands can still decide whether a ball reaches it first, so
+// a few spots are tried and the first that clears counts.
+std::optional<GameRun> ClearLevelTwo(const servicestest::GameService& service,
                                      const std::function<std::string(double x)>& scriptFor) {
     Device first;
-    GameRun made = first.Start(flowtest::kFramesToLobby, {"--service-url", service.Url()});
-    EXPECT_TRUE(made.trace.Has("state", {{"state", "ScenePlayStateLobby"}}));
+    GameRun made = first.Start(flowtest::kFramesToLobby,
+                               {"--service-url", service.Url(), "--autoplay", "standard",
+                                "--autoplay-buy", "none", "--autoplay-start", "1:40:20:1:100000",
+                                "--autoplay-attempts", "1"});
+    EXPECT_TRUE(made.trace.Has("state", {{"state", "ScenePlayStateSuccess"}}));
     for (double x : {0.3, 0.6, 0.2, 0.7, 0.4, 0.8, 0.5}) {
         Device device;
         std::filesystem::copy(first.dataDir(), device.dataDir(),
@@ -732,8 +737,8 @@ std::vector<Entered> FromSuccess(const flowtest::Trace& trace) {
 TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
     servicestest::GameService service("US");
     std::optional<GameRun> cleared =
-        ClearLevelOne(service, [](double x) { return UpgradeThenHold(x, kFramesToPlay / 60.0); });
-    ASSERT_TRUE(cleared) << "no spot cleared level 1";
+        ClearLevelTwo(service, [](double x) { return UpgradeThenHold(x, kFramesToPlay / 60.0); });
+    ASSERT_TRUE(cleared) << "no spot cleared level 2";
     const flowtest::Trace& trace = cleared->trace;
 
     // Success, then the next level's preparation, then its play: no detour by the lobby.
@@ -761,16 +766,16 @@ TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
         if (line.value("name", "") == "play_end" && line.value("t", 0.0) == shown) {
             ended = true;
             EXPECT_EQ(line["params"].value("end_type", ""), "clear");
-            EXPECT_EQ(line["params"].value("user_level", 0), 2);
+            EXPECT_EQ(line["params"].value("user_level", 0), 3);
         }
     }
     EXPECT_TRUE(ended);
     EXPECT_TRUE(trace.Has("save", {{"t", shown}}));
 
-    // The next level is level 2, on the same run of the flow.
+    // The next level is level 3, on the same run of the flow.
     const std::vector<int> levels = PlayStartLevels(trace, next.t);
     ASSERT_FALSE(levels.empty());
-    EXPECT_EQ(levels.front(), 2);
+    EXPECT_EQ(levels.front(), 3);
 }
 
 // The upgrade screen's play button over the results takes the way a tap on them takes: they
@@ -780,7 +785,7 @@ TEST(PlayGame, ClearedLevelShowsItsResultsAndTheNextLevelStartsOnATouch) {
 // neither the results nor a button) and on the field below the cannon while a level runs.
 TEST(PlayGame, UpgradePlayButtonOverTheResultsClosesThemAndPreparesTheNextLevel) {
     servicestest::GameService service("US");
-    std::optional<GameRun> cleared = ClearLevelOne(service, [](double x) {
+    std::optional<GameRun> cleared = ClearLevelTwo(service, [](double x) {
         Json script = Json::array();
         for (double t = 1.0; t <= kFramesToPlay / 60.0; t += 3.0) {
             for (const auto& [at, bx] : {std::pair{t, 0.32}, std::pair{t + 0.1, 0.805}}) {
@@ -792,7 +797,7 @@ TEST(PlayGame, UpgradePlayButtonOverTheResultsClosesThemAndPreparesTheNextLevel)
         }
         return script.dump();
     });
-    ASSERT_TRUE(cleared) << "no spot cleared level 1";
+    ASSERT_TRUE(cleared) << "no spot cleared level 2";
     const flowtest::Trace& trace = cleared->trace;
     const std::vector<Entered> at = FromSuccess(trace);
     ASSERT_GE(at.size(), 3u);
@@ -814,7 +819,7 @@ TEST(PlayGame, UpgradePlayButtonOverTheResultsClosesThemAndPreparesTheNextLevel)
     EXPECT_TRUE(fired);
     const std::vector<int> levels = PlayStartLevels(trace, at[2].t);
     ASSERT_FALSE(levels.empty());
-    EXPECT_EQ(levels.front(), 2);
+    EXPECT_EQ(levels.front(), 3);
 }
 
 }  // namespace

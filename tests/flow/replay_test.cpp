@@ -70,6 +70,7 @@ struct RoundTrip {
     bool gift = false;                         // a gift for every player waits on the service
     std::function<void(const flowtest::Trace&)> recorded;  // what the recorded run shows
     bool backend = false;  // against a game-backend server, which is gone for the replay
+    std::vector<std::string> extra = {};  // further options of the recording
 };
 
 class ReplayRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -95,6 +96,7 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
     else
         args.insert(args.end(), {"--service-url", service.Url()});
     if (!c.script.is_null()) args.insert(args.end(), {"--script", device.Write("s.json", c.script.dump())});
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
     GameRun recorded = device.Start(c.offline ? 600 : kFrames, args);
     ASSERT_TRUE(recorded.result.exited && recorded.result.status == 0) << recorded.result.err;
     c.recorded(recorded.trace);
@@ -125,10 +127,11 @@ bool HasState(const flowtest::Trace& trace, const char* state) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, ReplayRoundTrip,
     ::testing::Values(
-        RoundTrip{"LevelCleared", flowtest::SweepPlayScript(200.0), false, false,
+        RoundTrip{"LevelCleared", Json(), false, false,
                   [](const flowtest::Trace& t) {
                       EXPECT_TRUE(HasState(t, "ScenePlayStateSuccess")) << "no level cleared";
-                  }},
+                  },
+                  false, flowtest::AgentPlayArgs()},
         // The continue offer's video button: 210 canvas units left of the centre, 90 below.
         RoundTrip{"FailedAndContinuedWithAVideo", TapsAt(0.306, 0.547, kFrames / 60.0), false, false,
                   [](const flowtest::Trace& t) {
@@ -158,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const flowtest::Trace& t) {
                       EXPECT_TRUE(t.Has("popup", {{"text", 138}})) << "no offline notice";
                   }},
-        RoundTrip{"AgainstAGameBackend", flowtest::SweepPlayScript(200.0), false, false,
+        RoundTrip{"AgainstAGameBackend", Json(), false, false,
                   [](const flowtest::Trace& t) {
                       EXPECT_TRUE(HasState(t, "ScenePlayStateSuccess")) << "no level cleared";
                   },
-                  true}),
+                  true, flowtest::AgentPlayArgs()}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 // A small replay written by hand: the header, the lines, and the end line that checks them.
@@ -246,9 +249,10 @@ TEST(Determinism, FixedReplayEndsInTheStoredDigests) {
     if (std::getenv("GAME_UPDATE_REPLAY")) {
         servicestest::GameService service("US");
         fs::create_directories(stored);
-        GameRun made = device.Start(12000, {"--seed", "7", "--service-url", service.Url(), "--script",
-                                            device.Write("s.json", flowtest::SweepPlayScript(200.0).dump()),
-                                            "--record", replay.string()});
+        std::vector<std::string> args{"--seed", "7", "--service-url", service.Url(), "--record",
+                                      replay.string()};
+        for (const std::string& arg : flowtest::AgentPlayArgs()) args.push_back(arg);
+        GameRun made = device.Start(12000, args);
         ASSERT_EQ(made.result.status, 0) << made.result.err;
         ASSERT_TRUE(HasState(made.trace, "ScenePlayStateSuccess")) << "the run clears no level";
         const std::optional<Json> digest = made.trace.First("digest");

@@ -353,11 +353,17 @@ SEED = 5150
 # Health multiplier (percent) by level, applied to every level's baseHealthPercent, linear
 # between the points. The game's own health curve starts near 1 and the first levels are
 # played at a handful of bullets a second, so without it they end in a few seconds; past
-# level 30 the upgrades bought by then keep pace with the curve. Level 1 stays the short
-# first level a player clears in a few seconds however they play. Measured with
-# `game-balance --progression`, see docs/balance.md.
-HEALTH_RAMP = [(1, 100), (2, 1200), (4, 560), (8, 360), (12, 250), (20, 190), (30, 160),
+# level 30 the upgrades bought by then keep pace with the curve. Level 1 is played at one
+# bullet a second with nothing bought: 40× gives its small ball about ten hits, some 25 s of
+# play that a new player still wins. Measured with `game-balance --progression`, see
+# docs/balance.md.
+HEALTH_RAMP = [(1, 4000), (2, 1400), (4, 640), (8, 400), (12, 280), (20, 190), (30, 160),
                (50, 125), (80, 105), (100, 95), (300, 90)]
+
+
+# baseHealthPercent of the hard levels (ending in 0), before the ramp: their swarm has more
+# balls to burst than any other level, so each gets less.
+HARD_HEALTH = 44
 
 
 def health_ramp(level):
@@ -365,6 +371,23 @@ def health_ramp(level):
         if l0 <= level <= l1:
             return p0 + (p1 - p0) * (level - l0) / (l1 - l0)
     return HEALTH_RAMP[-1][1]
+
+
+# The count of each ball size the spawner computes before a level's percentage (with the
+# default balance group's coefficients, "_A" and "_B" above).
+def spawn_count(size, level):
+    a, b = {"S": (100, 0.6), "M": (150, 0.4), "B": (200, -0.2), "BB": (300, -0.5)}[size]
+    return max(0, math.ceil((a - a / (level / a + 1)) * 0.02 + b))
+
+
+def spawn_percent(size, level, wanted):
+    """The percentage that gives `wanted` balls of a size at a level."""
+    n = spawn_count(size, level)
+    if wanted == 0 or n == 0:
+        return 0
+    # The spawner truncates percentage × 0.01 × count in single precision: one percent more
+    # keeps a rounding error from taking a ball away.
+    return math.ceil(100 * wanted / n) + 1
 
 
 def level_rows():
@@ -376,7 +399,7 @@ def level_rows():
         if level <= 9:
             gravity = [80, 80, 80, 85, 85, 85, 90, 90, 90][level - 1]
         elif hard:
-            gravity = rng.choice([110, 115, 120])
+            gravity = rng.choice([140, 145, 150])
         elif gentle:
             gravity = rng.choice([85, 90])
         else:
@@ -384,8 +407,7 @@ def level_rows():
         if level <= 5:
             health = 100
         elif hard:
-            # Fewer hits than their big balls would need at full health: hard, not long.
-            health = 72
+            health = HARD_HEALTH
         elif gentle:
             health = 85
         else:
@@ -406,6 +428,10 @@ def level_rows():
             big = 0
         else:
             big = rng.choice([50, 100, 100])
+        # The computed count of big balls doubles at level 86: the percentages keep the
+        # level's count as it was (none or one) instead of jumping to two.
+        if spawn_count("B", level) > 1:
+            big = spawn_percent("B", level, big // 100)
         if level <= 9 or gentle:
             biggest = 0
         elif hard:
@@ -413,6 +439,12 @@ def level_rows():
         else:
             # Half a computed biggest ball rounds down to none until two are computed.
             biggest = rng.choice([0, 0, 0, 50])
+        if hard:
+            # A swarm: small balls (four at level 10, one more every ten levels up to eight)
+            # and two middle ones beside the big ones, faster and at a lower health each, so
+            # that more balls are in play at once than in any other level.
+            small = spawn_percent("S", level, min(8, level // 10 + 3))
+            middle = spawn_percent("M", level, 2)
         pattern = "even" if hard or level <= 5 else rng.choice(sorted(SPAWN_PATTERNS))
         row = {
             "level": level,

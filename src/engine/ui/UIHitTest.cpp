@@ -1,5 +1,9 @@
 #include "engine/ui/UIHitTest.h"
 
+#include <cstddef>
+#include <limits>
+#include <typeinfo>
+
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -10,10 +14,43 @@ namespace engine {
 
 namespace {
 
+// The hit test runs every fixed step while a finger is down and walks every interface object,
+// so dynamic_cast's string compares on each component dominated it. For a given dynamic type
+// and source subobject a cast always lands at the same offset, so each answer is remembered
+// once: the same pointers as dynamic_cast, found with a pointer compare.
+template <class T>
+T* CachedCast(Component* component) {
+    struct Entry {
+        const std::type_info* type;
+        std::ptrdiff_t from;  // the component's offset in its complete object
+        std::ptrdiff_t to;    // the target's offset in it, or kNone
+    };
+    constexpr std::ptrdiff_t kNone = std::numeric_limits<std::ptrdiff_t>::min();
+    thread_local std::vector<Entry> known;
+    if (!component) return nullptr;
+    auto* complete = static_cast<char*>(dynamic_cast<void*>(component));
+    const std::type_info* type = &typeid(*component);
+    const std::ptrdiff_t from = reinterpret_cast<char*>(component) - complete;
+    for (const Entry& e : known)
+        if (e.type == type && e.from == from)
+            return e.to == kNone ? nullptr : reinterpret_cast<T*>(complete + e.to);
+    T* cast = dynamic_cast<T*>(component);
+    known.push_back(
+        {type, from, cast ? reinterpret_cast<char*>(cast) - complete : kNone});
+    return cast;
+}
+
+template <class T>
+T* CachedComponent(const GameObject& object) {
+    for (const auto& c : object.components())
+        if (T* t = CachedCast<T>(c.get())) return t;
+    return nullptr;
+}
+
 // Reverse drawing order below `object`; stops at the first hit unless `all`.
 bool Collect(GameObject& object, Vector2 world, bool all, std::vector<Graphic*>& out) {
     if (!object.activeInHierarchy()) return false;
-    auto* mask = object.GetComponent<RectMask2D>();
+    auto* mask = CachedComponent<RectMask2D>(object);
     const bool childrenVisible =
         !mask || !mask->IsActiveAndEnabled() || mask->ContainsWorldPoint(world);
     if (childrenVisible) {
@@ -23,7 +60,7 @@ bool Collect(GameObject& object, Vector2 world, bool all, std::vector<Graphic*>&
     }
     const auto& components = object.components();
     for (auto it = components.rbegin(); it != components.rend(); ++it) {
-        auto* g = dynamic_cast<Graphic*>(it->get());
+        auto* g = CachedCast<Graphic>(it->get());
         if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
         RectTransform* rt = g->rectTransform();
         if (!rt || !rt->ContainsWorldPoint(world)) continue;
