@@ -2,6 +2,7 @@
 // pushed changes, push messages, analytics ingestion, the operators' admin calls). Exit status:
 // 0 drained, 1 could not start or serve, 2 bad command line.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
                    "File holding the operators' credential (default DATA/admin.key, made 0600)");
     cli.add_option("--threads", threads, "Runner threads (default: the machine's cores)")
         ->check(CLI::Range(0, 256));
+    int idleSeconds = 60;
+    cli.add_option("--idle-timeout", idleSeconds,
+                   "Seconds a kept-alive connection may wait for its next request (default 60)")
+        ->check(CLI::Range(1, 86400));
     std::string consoleListen;
     console::ConsoleOptions consoleOptions;
     cli.add_option("--console-listen", consoleListen,
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
 
     httpserver::Options http = hosted::HttpFront::DefaultOptions();
     http.threads = threads;
+    http.idleTimeout = std::chrono::seconds(idleSeconds);
     hosted::HttpFront front(*service, http);
     const int bound = front.Bind(host, port);
     if (bound < 0) return Fail(1, "cannot listen on " + listen);

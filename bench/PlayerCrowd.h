@@ -59,6 +59,8 @@ struct Tally {
     std::atomic<int> cut{0};
     std::atomic<int> refused{0};
     std::atomic<int> done{0};
+    // Answers with a status outside 2xx (counted in `failed` too), by status; under `mutex`.
+    std::map<int, int> errorStatuses;
 };
 
 // One player: connects once, then pauses and asks, over the same connection, until its share
@@ -124,8 +126,13 @@ private:
     void OnAnswer(beast::error_code ec) {
         if (ec) return Fail(false);
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_sent).count();
-        if (!m_call.accept(m_res.result_int(), m_res.body())) {
+        const int status = m_res.result_int();
+        if (!m_call.accept(status, m_res.body())) {
             ++m_tally.failed;
+            if (status < 200 || status > 299) {
+                std::lock_guard lock(m_tally.mutex);
+                ++m_tally.errorStatuses[status];
+            }
         } else {
             std::lock_guard lock(m_tally.mutex);
             m_tally.latenciesMs.push_back(ms);

@@ -98,6 +98,17 @@ AnalyticsRollup::AnalyticsRollup(hosted::Connection& rollupDb, EventSource event
         "CREATE TABLE IF NOT EXISTS rollup_pending(uid TEXT NOT NULL, level INTEGER NOT NULL,"
         " attempts INTEGER NOT NULL, clears INTEGER NOT NULL, PRIMARY KEY(uid, level))"
         " WITHOUT ROWID;");
+    // A player without a group is asked about again only once more of its events came in:
+    // `seen` counts the batches that held its events, `asked` is the `seen` last asked about.
+    // Players counted before these columns existed are asked once.
+    if (!m_db.Prepare("SELECT 1 FROM pragma_table_info('rollup_users') WHERE name = 'seen'")
+             .Step())
+        m_db.Exec(
+            "ALTER TABLE rollup_users ADD COLUMN seen INTEGER NOT NULL DEFAULT 1;"
+            "ALTER TABLE rollup_users ADD COLUMN asked INTEGER NOT NULL DEFAULT 0;");
+    m_db.Exec(
+        "CREATE INDEX IF NOT EXISTS rollup_users_unasked ON rollup_users(uid)"
+        " WHERE grp = '' AND asked < seen;");
 }
 
 void AnalyticsRollup::MovePending(const std::string& uid, const std::string& group) {
@@ -185,8 +196,9 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
         }
     }
     auto upsert = m_db.Prepare(
-        "INSERT INTO rollup_users(uid, install_day, signed_up, grp, steps, max_cleared)"
-        " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(uid) DO UPDATE SET install_day = CASE"
+        "INSERT INTO rollup_users(uid, install_day, signed_up, grp, steps, max_cleared, seen,"
+        " asked) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, 0) ON CONFLICT(uid) DO UPDATE SET"
+        " seen = seen + 1, install_day = CASE"
         " WHEN excluded.signed_up > signed_up THEN excluded.install_day"
         " WHEN signed_up > excluded.signed_up THEN install_day"
         " ELSE min(install_day, excluded.install_day) END,"
@@ -240,21 +252,34 @@ std::int64_t AnalyticsRollup::CatchUp(std::int64_t limit) {
 void AnalyticsRollup::FillGroups() {
     // A new player's group is drawn before the game reports it (it does from the next start on);
     // until then the saved profile tells.
-    std::vector<std::pair<std::string, std::string>> found;
+    // Only players not asked about since their last events: a profile is saved as the game is
+    // played, so one that named no group then is looked at again once the player plays again.
+    struct Asked {
+        std::string uid;
+        std::int64_t seen;
+        std::string group;
+    };
+    std::vector<Asked> asked;
     {
-        auto missing = m_db.Prepare("SELECT uid FROM rollup_users WHERE grp = '' LIMIT 1000");
+        auto missing = m_db.Prepare(
+            "SELECT uid, seen FROM rollup_users WHERE grp = '' AND asked < seen LIMIT 1000");
         while (missing.Step()) {
-            const std::string uid = missing.Text(0);
-            const std::string group = m_events.savedGroup(uid);
-            if (group.rfind("group_", 0) == 0) found.emplace_back(uid, group);
+            Asked a{missing.Text(0), missing.Int(1), {}};
+            a.group = m_events.savedGroup(a.uid);
+            asked.push_back(std::move(a));
         }
     }
-    if (found.empty()) return;
+    if (asked.empty()) return;
     hosted::SqliteTransaction t(m_db);
+    // `seen` may have moved meanwhile (another console on this file took in more events): then
+    // the player stays to be asked again.
+    auto mark = m_db.Prepare("UPDATE rollup_users SET asked = max(asked, ?2) WHERE uid = ?1");
     auto set = m_db.Prepare("UPDATE rollup_users SET grp = ?2 WHERE uid = ?1 AND grp = ''");
-    for (const auto& [uid, group] : found) {
-        set.Reset().Bind(1, uid).Bind(2, group).Run();
-        MovePending(uid, group);
+    for (const Asked& a : asked) {
+        mark.Reset().Bind(1, a.uid).Bind(2, a.seen).Run();
+        if (a.group.rfind("group_", 0) != 0) continue;
+        set.Reset().Bind(1, a.uid).Bind(2, a.group).Run();
+        MovePending(a.uid, a.group);
     }
     t.Commit();
 }

@@ -1,5 +1,9 @@
 #include "server/HttpServer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <sys/resource.h>
 
 #include <boost/asio.hpp>
@@ -196,10 +200,11 @@ public:
         asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
     }
 
-    // Posted by the drain: idle connections close now, busy ones after their answer.
+    // Posted by the drain: idle connections close after a short grace, busy ones after their
+    // answer.
     void Drain() {
         asio::post(m_stream.get_executor(), [self = shared_from_this()] {
-            if (self->m_state == State::Idle && self->m_buffer.size() == 0) self->Close();
+            if (self->m_state == State::Idle && self->m_buffer.size() == 0) self->ResetWhenIdle();
             if (self->m_state == State::Streaming) self->EndStream(false);
         });
     }
@@ -222,7 +227,7 @@ private:
         m_parser->header_limit(static_cast<std::uint32_t>(m_server->options.maxHeaderBytes));
         m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
         m_state = State::Idle;
-        if (m_server->draining && m_buffer.size() == 0) return Close();
+        if (m_server->draining && m_buffer.size() == 0) ResetWhenIdle();
         m_stream.expires_after(m_server->options.idleTimeout);
         http::async_read_header(m_stream, m_buffer, *m_parser,
                                 beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
@@ -416,7 +421,10 @@ private:
         http::async_write(m_stream, *msg,
                           [self = shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
                               if (ec) return self->Close();
-                              if (keepAlive && !self->m_server->draining) return self->ReadHeader();
+                              // An answer that promised to keep the connection stays a kept
+                              // one even when the drain began meanwhile: the client (a proxy's
+                              // pool) may already be sending on it, so it gets the idle grace.
+                              if (keepAlive) return self->ReadHeader();
                               self->Linger();
                           });
     }
@@ -445,6 +453,27 @@ private:
         m_state = State::Closing;
         beast::error_code ec;
         m_stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        m_stream.close();
+    }
+
+    // Draining: a connection idle now may still be about to carry a request (a reverse proxy
+    // keeps a pool of them and cannot know we stop), so it is given `drainIdleGrace` for one;
+    // a request that comes is answered with "Connection: close", which the proxy heeds.
+    void ResetWhenIdle() {
+        m_heartbeat.expires_after(m_server->options.drainIdleGrace);
+        m_heartbeat.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec && self->m_state == State::Idle) self->Reset();
+        });
+    }
+
+    // An idle connection closed with a reset rather than an orderly end: a reverse proxy that
+    // picks it from its pool the same moment sees the socket's error before it sends (nginx
+    // looks, and then tries another server), where after an orderly end it would send the
+    // request into the closing connection and answer 502. Nothing of ours is unsent.
+    void Reset() {
+        beast::error_code ec;
+        m_stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
+        m_state = State::Closing;
         m_stream.close();
     }
 
@@ -658,6 +687,22 @@ void Server::Impl::Accept() {
 void Server::Impl::BeginDrain() {
     if (draining.exchange(true)) return;
     beast::error_code ec;
+    // Connections the kernel completed but nobody took yet are taken and served: closing the
+    // listener would reset them after their client (a proxy) sent its request on them. Only
+    // those queued now (Linux tells a listener's queue length in tcpi_unacked), so clients
+    // that keep connecting cannot hold the listener open.
+    acceptor.cancel(ec);
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    std::uint32_t queued = 0;
+    if (acceptor.is_open() &&
+        ::getsockopt(acceptor.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+        queued = info.tcpi_unacked;
+    acceptor.non_blocking(true, ec);
+    for (std::uint32_t i = 0; i < queued && !ec; ++i) {
+        tcp::socket socket = acceptor.accept(asio::make_strand(io), ec);
+        if (!ec) std::make_shared<Session>(shared_from_this(), std::move(socket))->Start();
+    }
     acceptor.close(ec);
     signals.cancel(ec);
     retryTimer.cancel();

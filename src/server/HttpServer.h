@@ -27,8 +27,10 @@
 // - Connections are kept alive unless the client asks otherwise; one idle longer than
 //   `idleTimeout` is closed, a request that takes longer than `requestTimeout` to arrive is
 //   dropped without reaching its handler.
-// - Stop (or SIGINT/SIGTERM after StopOnSignals) drains: the listening socket closes at once,
-//   idle connections are closed, requests already being read or answered are finished (their
+// - Stop (or SIGINT/SIGTERM after StopOnSignals) drains: the listening socket closes at once
+//   (connections already waiting in its queue are taken first), idle connections are closed
+//   with a reset once idle for `drainIdleGrace` (a request that comes meanwhile is answered
+//   with "Connection: close"), requests already being read or answered are finished (their
 //   connections then close), event streams are ended; Run returns when nothing is left. After
 //   `drainTimeout` the connections still open are closed; a handler still running is waited
 //   for (so handlers must not block for long).
@@ -130,6 +132,7 @@ struct Options {
     std::chrono::milliseconds requestTimeout{30000};  // from its first byte to its last
     std::chrono::milliseconds writeTimeout{30000};    // an answer (or an event) to be taken
     std::chrono::milliseconds drainTimeout{10000};    // Stop's wait for requests in flight
+    std::chrono::milliseconds drainIdleGrace{500};    // an idle connection's wait in the drain
     std::chrono::milliseconds streamHeartbeat{15000}; // a comment line keeps proxies open
     std::size_t maxStreamQueueBytes = 1 << 20;        // per event stream
     int backlog = 4096;                                // listen queue

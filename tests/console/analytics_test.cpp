@@ -1,6 +1,7 @@
 // The analytics roll-up: what the games send becomes the funnel, the retention by install day and
 // the pass rate by level of each configuration group.
 #include <fstream>
+#include <map>
 
 #include "ConsoleFixture.h"
 #include "console/server/AnalyticsRollup.h"
@@ -95,6 +96,71 @@ TEST_F(AnalyticsTest, EventsBecomeTheFunnelRetentionAndPassRatesOfEachGroup) {
     EXPECT_EQ(after["groups"][1]["players"], 2);
     EXPECT_EQ(after["levels"][1],
               json({{"group", "group_B"}, {"level", 1}, {"attempts", 3}, {"clears", 1}}));
+}
+
+// Players without a group are asked about once, and again only once more of their events came
+// in; a player whose profile names its group by then gets it.
+TEST_F(AnalyticsTest, PlayersWithoutAGroupAreAskedAboutOnlyAfterNewEvents) {
+    std::vector<console::EventRow> events;
+    std::map<std::string, std::string> profiles;
+    std::vector<std::string> asked;
+    console::EventSource source;
+    source.after = [&events](std::int64_t afterId, std::int64_t limit) {
+        std::vector<console::EventRow> rows;
+        for (const auto& row : events)
+            if (row.id > afterId && static_cast<std::int64_t>(rows.size()) < limit)
+                rows.push_back(row);
+        return rows;
+    };
+    source.savedGroup = [&](const std::string& uid) {
+        asked.push_back(uid);
+        return profiles[uid];
+    };
+    const auto play = [&events](const std::string& uid, int level) {
+        const auto id = static_cast<std::int64_t>(events.size()) + 1;
+        events.push_back({id, kInstall, uid, PlayEnd("fail", level, kInstall).dump()});
+    };
+    // Its own folder: the console's own roll-up runs on the one in `dir`.
+    std::filesystem::create_directories(dir + "/rollup");
+    console::ConsoleStore store(dir + "/rollup");
+    console::AnalyticsRollup rollup(store.Db(), source);
+
+    play("u1", 1);
+    play("u2", 1);
+    rollup.CatchUp();
+    rollup.FillGroups();
+    EXPECT_EQ(asked, (std::vector<std::string>{"u1", "u2"}));
+    asked.clear();
+    rollup.FillGroups();  // nothing new: nobody is asked
+    rollup.CatchUp();
+    rollup.FillGroups();
+    EXPECT_TRUE(asked.empty());
+
+    // u2 saves its group and plays again; u1's profile names one too, but it sent nothing.
+    profiles["u2"] = "group_B";
+    profiles["u1"] = "group_A";
+    play("u2", 2);
+    rollup.CatchUp();
+    rollup.FillGroups();
+    EXPECT_EQ(asked, std::vector<std::string>{"u2"});
+    const json levels = rollup.Summary()["levels"];
+    EXPECT_EQ(levels, json::parse(R"([{"group":"","level":1,"attempts":1,"clears":0},
+                                      {"group":"group_B","level":1,"attempts":1,"clears":0},
+                                      {"group":"group_B","level":2,"attempts":1,"clears":0}])"));
+    asked.clear();
+    play("u2", 3);  // grouped players are never asked
+    rollup.CatchUp();
+    rollup.FillGroups();
+    EXPECT_TRUE(asked.empty());
+
+    // A roll-up made before players were marked as asked asks each of them once.
+    store.Db().Exec(
+        "DROP INDEX rollup_users_unasked; ALTER TABLE rollup_users DROP COLUMN asked;"
+        " ALTER TABLE rollup_users DROP COLUMN seen;");
+    console::AnalyticsRollup reopened(store.Db(), source);
+    reopened.FillGroups();
+    EXPECT_EQ(asked, std::vector<std::string>{"u1"});
+    EXPECT_EQ(reopened.Summary()["levels"][0]["group"], "group_A");
 }
 
 // The simulator's report (game-balance --out): its progression attempts when it has them, else

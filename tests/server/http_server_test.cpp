@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -58,6 +59,9 @@ public:
         }
     }
     // True when the server closed the connection within the limit.
+    // Whether the server ended the connection with a reset (seen once ClosedWithin is true).
+    bool WasReset() const { return m_reset; }
+
     bool ClosedWithin(std::chrono::milliseconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (ReadSome(deadline)) {
@@ -75,12 +79,14 @@ private:
         ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
         if (n <= 0) {
             m_eof = true;
+            m_reset = n < 0 && errno == ECONNRESET;
             return false;
         }
         m_in.append(buf, static_cast<std::size_t>(n));
         return true;
     }
     int m_fd = -1;
+    bool m_reset = false;
     bool m_connected = false;
     bool m_eof = false;
     std::string m_in;
@@ -355,6 +361,9 @@ TEST(HttpServer, DrainFinishesTheRequestInFlightThenStops) {
     s.server.Stop();
     EXPECT_TRUE(idle.ClosedWithin(5s)) << "an idle connection stays open during the drain";
     EXPECT_TRUE(kept.ClosedWithin(5s)) << "a kept-alive connection stays open during the drain";
+    // A proxy about to reuse one must see an error before it sends, not an orderly end.
+    EXPECT_TRUE(idle.WasReset());
+    EXPECT_TRUE(kept.WasReset());
     Raw late(s.port);
     EXPECT_FALSE(late.Connected() && !late.ClosedWithin(5s)) << "a new connection was served";
 
