@@ -63,6 +63,8 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
     const std::string badEntry = dir.Write("entry.json", "[{\"t\": 0, \"do\": \"jump\"}]");
     const std::string data = (dir / "data").string();
     const std::string aFile = dir.Write("file", "");
+    // A replay an earlier run wrote survives a refused run.
+    const std::string earlier = dir.Write("earlier.replay", "earlier run");
     struct Case {
         std::vector<std::string> args;
         const char* mentions;  // the error line names what was wrong
@@ -94,6 +96,7 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
         std::vector<std::string> args{"--headless", "--frames", "1"};
         if (c.args.front() != "--data-dir") args.insert(args.end(), {"--data-dir", data});
         args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--record", earlier});
         auto r = RunGame(args, dir.path());
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
         EXPECT_TRUE(r.exited);
@@ -110,7 +113,15 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
         if (c.args.front() == "--trace") {
             EXPECT_FALSE(std::filesystem::exists(c.args[1]));
         }
+        EXPECT_EQ(ReadFile(earlier), "earlier run");
     }
+    // Nor does a refused run leave a new, empty replay behind.
+    const std::string fresh = (dir / "fresh.replay").string();
+    auto r = RunGame({"--headless", "--frames", "1", "--data-dir", data, "--record", fresh,
+                      "--script", notJson},
+                     dir.path());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 TEST(GameBinary, HeadlessRunWritesTraceFromStartToEnd) {

@@ -183,9 +183,14 @@ std::optional<int> ReplayRun::Prepare(const AppOptions& given) {
 std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
     m_recordPath = given.recordPath;
     if (!m_recordPath.empty()) {
-        // Refused at once, like a trace file: finding out at the end would lose the run.
-        std::ofstream probe(m_recordPath, std::ios::binary | std::ios::trunc);
-        if (!probe) {
+        // Refused at once, like a trace file: finding out at the end would lose the run. The
+        // probe neither empties an earlier replay nor leaves a file behind, since a later check
+        // may still refuse the run; the replay itself is written whole at the end.
+        std::error_code ec;
+        const bool existed = std::filesystem::exists(m_recordPath, ec);
+        const bool writable = std::ofstream(m_recordPath, std::ios::binary | std::ios::app).good();
+        if (!existed) std::filesystem::remove(m_recordPath, ec);
+        if (!writable) {
             std::fprintf(stderr, "game: cannot write the replay '%s'\n", m_recordPath.c_str());
             return 2;
         }
