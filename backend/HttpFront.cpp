@@ -60,7 +60,8 @@ HttpFront::HttpFront(Service& service, httpserver::Options options)
                    [this](const httpserver::Request& request) {
                        std::string op = request.path.substr(std::string(kPrefix).size());
                        if (!Service::IsGrouped(op)) {
-                           const Reply reply = m_service.Handle(op, BearerOf(request), request.json);
+                           const Reply reply =
+                               m_service.Handle(op, BearerOf(request), request.json);
                            return httpserver::Response::Json(reply.status, reply.body);
                        }
                        // Answered once its grouped commit is stored, holding no thread meanwhile.

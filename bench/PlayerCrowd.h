@@ -116,11 +116,12 @@ private:
         m_res = {};
         m_sent = Clock::now();
         m_stream.expires_after(std::chrono::seconds(30));
-        http::async_write(m_stream, m_req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->Fail(false);
-            http::async_read(self->m_stream, self->m_buffer, self->m_res,
-                             [self](beast::error_code ec, std::size_t) { self->OnAnswer(ec); });
-        });
+        http::async_write(
+            m_stream, m_req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec) return self->Fail(false);
+                http::async_read(self->m_stream, self->m_buffer, self->m_res,
+                                 [self](beast::error_code ec, std::size_t) { self->OnAnswer(ec); });
+            });
     }
 
     void OnAnswer(beast::error_code ec) {
@@ -188,7 +189,8 @@ inline double RunPlayers(int port, int first, int count, const Script& script, T
     asio::io_context io(kClientThreads);
     const auto start = Clock::now();
     for (int c = first; c < first + count; ++c)
-        std::make_shared<Player>(io, port, c, script, tally, start + kRunLimit, requests, maxPauseMs)
+        std::make_shared<Player>(io, port, c, script, tally, start + kRunLimit, requests,
+                                 maxPauseMs)
             ->Start();
     std::vector<std::thread> threads;
     for (int t = 0; t < kClientThreads; ++t) threads.emplace_back([&io] { io.run(); });
@@ -230,12 +232,12 @@ inline void Deployments(benchmark::internal::Benchmark* b) {
 // scripts/run-cluster with `instances` instances of each server, from the build folder of
 // `binary`; the lines it printed up to "ready" (none when it did not get there).
 inline std::unique_ptr<test_support::Child> StartCluster(int instances, const std::string& binary,
-                                                        std::vector<std::string>* lines) {
+                                                         std::vector<std::string>* lines) {
     std::string buildDir = std::filesystem::path(binary).parent_path();
     ::setenv("BUILD_DIR", buildDir.c_str(), 1);
     auto cluster = std::make_unique<test_support::Child>(
-        std::vector<std::string>{std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster", "--no-build",
-                                 "--instances", std::to_string(instances)},
+        std::vector<std::string>{std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster",
+                                 "--no-build", "--instances", std::to_string(instances)},
         "/bin/bash");
     for (;;) {
         auto line = cluster->ReadLine(std::chrono::seconds(60));

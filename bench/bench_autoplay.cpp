@@ -40,10 +40,17 @@ pid_t Start(int i, double seconds) {
     const fs::path dir = Folder(i);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<std::string> args = {GAME_BINARY, "--headless", "--seed", std::to_string(100 + i),
-                                     "--data-dir", (dir / "data").string(), "--frames",
-                                     std::to_string(static_cast<int>(seconds * 60)), "--autoplay",
-                                     "--autoplay-report", (dir / "r.jsonl").string()};
+    std::vector<std::string> args = {GAME_BINARY,
+                                     "--headless",
+                                     "--seed",
+                                     std::to_string(100 + i),
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--frames",
+                                     std::to_string(static_cast<int>(seconds * 60)),
+                                     "--autoplay",
+                                     "--autoplay-report",
+                                     (dir / "r.jsonl").string()};
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;

@@ -51,7 +51,11 @@ struct PlayerState {
 
 Call Json(const std::string& op, const nlohmann::json& body, const std::string& token,
           std::function<bool(const nlohmann::json&)> check) {
-    return {http::verb::post, "/v1/" + op, body.dump(), "application/json", token,
+    return {http::verb::post,
+            "/v1/" + op,
+            body.dump(),
+            "application/json",
+            token,
             [check = std::move(check)](int status, const std::string& text) {
                 if (status != 200) return false;
                 const auto answer = nlohmann::json::parse(text, nullptr, false);
@@ -91,8 +95,9 @@ Call Pick(PlayerState& p, std::mt19937& rng) {
 // game-backend on a free loopback port, its data in `dir`; port 0 when it did not start.
 int StartDirect(const std::string& dir, std::unique_ptr<test_support::Child>* child,
                 std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data-dir", dir, "--rules",
-                                  std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json"};
+    std::vector<std::string> args{
+        "--listen", "127.0.0.1:0", "--data-dir",
+        dir,        "--rules",     std::string(GAME_SOURCE_DIR) + "/assets/backend/rules.json"};
     args.insert(args.end(), extra.begin(), extra.end());
     *child = std::make_unique<test_support::Child>(args, GAME_BACKEND_BINARY);
     auto line = (*child)->ReadLine(std::chrono::seconds(10));
@@ -241,11 +246,13 @@ public:
             self->m_req = {http::verb::get, "/healthz", 11};
             self->m_req.set(http::field::host, "127.0.0.1");
             self->m_req.keep_alive(true);
-            http::async_write(self->m_stream, self->m_req, [self](beast::error_code ec, std::size_t) {
-                if (ec) return;
-                http::async_read(self->m_stream, self->m_buffer, self->m_res,
-                                 [self](beast::error_code ec, std::size_t) { self->OnAnswer(ec); });
-            });
+            http::async_write(
+                self->m_stream, self->m_req, [self](beast::error_code ec, std::size_t) {
+                    if (ec) return;
+                    http::async_read(
+                        self->m_stream, self->m_buffer, self->m_res,
+                        [self](beast::error_code ec, std::size_t) { self->OnAnswer(ec); });
+                });
         });
     }
 
@@ -255,12 +262,12 @@ private:
         m_answered = Clock::now();
         // Anything but the end of the connection within the time-out and a margin is a fault.
         m_stream.expires_after(std::chrono::seconds(kIdleTimeoutSeconds + 10));
-        m_stream.async_read_some(asio::buffer(m_byte), [self = shared_from_this()](
-                                                           beast::error_code ec, std::size_t n) {
-            if (n == 0 && (ec == asio::error::eof || ec == asio::error::connection_reset))
-                *self->m_closedAfter =
-                    std::chrono::duration<double>(Clock::now() - self->m_answered).count();
-        });
+        m_stream.async_read_some(
+            asio::buffer(m_byte), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                if (n == 0 && (ec == asio::error::eof || ec == asio::error::connection_reset))
+                    *self->m_closedAfter =
+                        std::chrono::duration<double>(Clock::now() - self->m_answered).count();
+            });
     }
 
     beast::tcp_stream m_stream;
@@ -292,8 +299,8 @@ void BM_BackendIdle(benchmark::State& state) {
         idle.join();
     }
     server->Terminate();
-    const auto closed = std::count_if(closedAfter.begin(), closedAfter.end(),
-                                      [](double c) { return c >= 0; });
+    const auto closed =
+        std::count_if(closedAfter.begin(), closedAfter.end(), [](double c) { return c >= 0; });
     std::sort(closedAfter.begin(), closedAfter.end());
     state.counters["clients"] = kClientsPerInstance;
     state.counters["requests"] = static_cast<double>(tally.latenciesMs.size());
@@ -301,7 +308,8 @@ void BM_BackendIdle(benchmark::State& state) {
     state.counters["idle_closed"] = static_cast<double>(closed);
     state.counters["idle_close_min_s"] = closedAfter.front();
     state.counters["idle_close_max_s"] = closedAfter.back();
-    if (tally.failed > 0 || closed != kIdleClients || closedAfter.front() < kIdleTimeoutSeconds - 0.05)
+    if (tally.failed > 0 || closed != kIdleClients ||
+        closedAfter.front() < kIdleTimeoutSeconds - 0.05)
         state.SkipWithError("a request failed, or an idle connection was not closed in time");
 }
 BENCHMARK(BM_BackendIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

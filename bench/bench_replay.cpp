@@ -83,8 +83,10 @@ Times RunOnce(const std::string& profile, bool finger) {
                 const float x = engine.ScreenWidth() * (0.5f + 0.17f * std::sin(frame * 0.05f));
                 const float y = engine.ScreenHeight() * 0.6f;
                 engine::InputState& input = engine.GetInput();
-                if (!input.PointerHeld()) input.PointerDown({x, y});
-                else input.PointerMove({x, y});
+                if (!input.PointerHeld())
+                    input.PointerDown({x, y});
+                else
+                    input.PointerMove({x, y});
             });
         bool consented = false;
         for (frame = 1; frame <= kFrames; ++frame) {
@@ -103,7 +105,8 @@ Times RunOnce(const std::string& profile, bool finger) {
                 consented = true;
             }
             if (flow->GetScenePlayState() == ScenePlayState::ScenePlayStatePlay)
-                if (Player* player = BattleInfo::Current().player.Get()) player->SetInvincibility(true);
+                if (Player* player = BattleInfo::Current().player.Get())
+                    player->SetInvincibility(true);
         }
     }
     benchgame::ResetAfterRun();

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "PlayerCrowd.h"
 #include "../tests/support/GameService.h"
 #include "../tests/support/TempDir.h"
+#include "PlayerCrowd.h"
 #include "server/HttpServer.h"
 
 namespace {
@@ -64,8 +64,9 @@ Call Pick(int player, const Deployment& d, std::mt19937& rng) {
         };
     };
     auto post = [&](const char* path, std::string form, bool consume = false) {
-        return Call{http::verb::post, path, std::move(form), "application/x-www-form-urlencoded", "",
-                    answered(consume)};
+        return Call{
+            http::verb::post, path, std::move(form), "application/x-www-form-urlencoded", "",
+            answered(consume)};
     };
     switch (std::discrete_distribution<int>({1, 1, 2, 2, 2, 2})(rng)) {
         case 0:
@@ -98,7 +99,8 @@ void BM_Players(benchmark::State& state) {
     std::unique_ptr<test_support::Child> cluster;
     if (!viaNginx) {
         if (!Seed(d, {"--data-dir", data.path()})) return state.SkipWithError("seeding failed");
-        direct = std::make_unique<test_support::GameService>(std::vector<std::string>{"--data-dir", data.path()});
+        direct = std::make_unique<test_support::GameService>(
+            std::vector<std::string>{"--data-dir", data.path()});
         d.port = direct->Port();
     } else {
         std::vector<std::string> lines;
@@ -107,7 +109,8 @@ void BM_Players(benchmark::State& state) {
         std::string database;
         for (const std::string& line : lines)
             if (line.rfind("postgresql ", 0) == 0) database = line.substr(11);
-        if (d.port <= 0 || database.empty()) return state.SkipWithError("run-cluster did not start");
+        if (d.port <= 0 || database.empty())
+            return state.SkipWithError("run-cluster did not start");
         if (!Seed(d, {"--database", database})) return state.SkipWithError("seeding failed");
     }
     if (d.port <= 0) return state.SkipWithError("game-service did not start");

@@ -72,7 +72,8 @@ public:
             throw StoreError(what, true);
         }
         // "already exists, skipping" and the like are no news to the operator.
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
     }
     ~PgConnection() { PQfinish(m_conn); }
     PgConnection(const PgConnection&) = delete;
@@ -91,10 +92,10 @@ public:
         }
         std::vector<const char*> values;
         for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
-        return Check(Result(PQexecPrepared(m_conn, it->second.c_str(),
-                                           static_cast<int>(values.size()), values.data(), nullptr,
-                                           nullptr, 0)),
-                     "query");
+        return Check(
+            Result(PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(values.size()),
+                                  values.data(), nullptr, nullptr, 0)),
+            "query");
     }
 
     // Constant statements without parameters (schema, transaction control).
@@ -231,12 +232,14 @@ ConsumeResult PostgresInboxStore::Consume(Audience audience, const std::string& 
     auto c = m_pool.Acquire();
     Result found =
         audience == Audience::All
-            ? c->Run("SELECT id FROM inbox_posts WHERE post_id = $1 AND audience = 'all' AND "
-                     "start_at <= $2 AND $2 < end_at",
-                     {postId, std::to_string(now)})
-            : c->Run("SELECT id FROM inbox_posts WHERE post_id = $1 AND audience = 'user' AND "
-                     "uid = $2",
-                     {postId, uid});
+            ? c->Run(
+                  "SELECT id FROM inbox_posts WHERE post_id = $1 AND audience = 'all' AND "
+                  "start_at <= $2 AND $2 < end_at",
+                  {postId, std::to_string(now)})
+            : c->Run(
+                  "SELECT id FROM inbox_posts WHERE post_id = $1 AND audience = 'user' AND "
+                  "uid = $2",
+                  {postId, uid});
     if (PQntuples(found.get()) == 0) return ConsumeResult::NotFound;
     Result inserted = c->Run(
         "INSERT INTO inbox_consumed(post, uid, consumed_at) VALUES($1, $2, $3) "
@@ -270,10 +273,9 @@ WithdrawResult PostgresInboxStore::Withdraw(const std::string& postId, std::int6
         "RETURNING id",
         {postId, std::to_string(now)});
     if (PQntuples(deleted.get()) == 1) return WithdrawResult::Withdrawn;
-    Result found = c->Run("SELECT 1 FROM inbox_posts WHERE post_id = $1 AND audience = 'all'",
-                          {postId});
-    return PQntuples(found.get()) == 1 ? WithdrawResult::AlreadyStarted
-                                       : WithdrawResult::NotFound;
+    Result found =
+        c->Run("SELECT 1 FROM inbox_posts WHERE post_id = $1 AND audience = 'all'", {postId});
+    return PQntuples(found.get()) == 1 ? WithdrawResult::AlreadyStarted : WithdrawResult::NotFound;
 }
 
 std::vector<ConsumedPost> PostgresInboxStore::ConsumedBy(const std::string& uid) {

@@ -69,8 +69,9 @@ Response ConsumeReply(ConsumeResult result) {
         case ConsumeResult::NotFound:
             break;
     }
-    return Response::Json(404, ordered_json{{"result", "fail"},
-                                            {"error", "no such post for this user, or not shown now"}});
+    return Response::Json(404,
+                          ordered_json{{"result", "fail"},
+                                       {"error", "no such post for this user, or not shown now"}});
 }
 
 // A form route: fields checked, storage failures ending as a refusal, never a dropped connection.
@@ -84,7 +85,8 @@ httpserver::Handler FormRoute(std::initializer_list<const char*> required,
         } catch (const StoreError& e) {
             std::fprintf(stderr, "game-service: %s %s: %s\n", req.method.c_str(), req.path.c_str(),
                          e.what());
-            return Refuse(e.busy ? 503 : 500, e.busy ? "storage busy, try again" : "storage failure");
+            return Refuse(e.busy ? 503 : 500,
+                          e.busy ? "storage busy, try again" : "storage failure");
         }
     };
 }
@@ -136,26 +138,35 @@ void GameService::Route() {
         return Response::Json(200, ordered_json{{"country", code.value_or(cfg.defaultCountry)}});
     });
 
-    svr.Route("POST", kAllUsersInboxPath, FormRoute({"uid"}, [&cfg](const Request& req) {
-                  return PostsArray(cfg.store->AllUsersPosts(req.form.at("uid"), NowUnixSeconds()));
-              }),
+    svr.Route("POST", kAllUsersInboxPath,
+              FormRoute({"uid"},
+                        [&cfg](const Request& req) {
+                            return PostsArray(
+                                cfg.store->AllUsersPosts(req.form.at("uid"), NowUnixSeconds()));
+                        }),
               form);
 
-    svr.Route("POST", kUserInboxPath, FormRoute({"uid"}, [&cfg](const Request& req) {
-                  return PostsArray(cfg.store->UserPosts(req.form.at("uid")));
-              }),
+    svr.Route("POST", kUserInboxPath,
+              FormRoute({"uid"},
+                        [&cfg](const Request& req) {
+                            return PostsArray(cfg.store->UserPosts(req.form.at("uid")));
+                        }),
               form);
 
-    svr.Route("POST", kConsumeAllUsersPath, FormRoute({"uid", "postId"}, [&cfg](const Request& req) {
-                  return ConsumeReply(cfg.store->ConsumeAllUsersPost(
-                      req.form.at("uid"), req.form.at("postId"), NowUnixSeconds()));
-              }),
+    svr.Route("POST", kConsumeAllUsersPath,
+              FormRoute({"uid", "postId"},
+                        [&cfg](const Request& req) {
+                            return ConsumeReply(cfg.store->ConsumeAllUsersPost(
+                                req.form.at("uid"), req.form.at("postId"), NowUnixSeconds()));
+                        }),
               form);
 
-    svr.Route("POST", kConsumeUserPath, FormRoute({"uid", "postId"}, [&cfg](const Request& req) {
-                  return ConsumeReply(cfg.store->ConsumeUserPost(
-                      req.form.at("uid"), req.form.at("postId"), NowUnixSeconds()));
-              }),
+    svr.Route("POST", kConsumeUserPath,
+              FormRoute({"uid", "postId"},
+                        [&cfg](const Request& req) {
+                            return ConsumeReply(cfg.store->ConsumeUserPost(
+                                req.form.at("uid"), req.form.at("postId"), NowUnixSeconds()));
+                        }),
               form);
 }
 

@@ -113,9 +113,9 @@ SqliteInboxStore::SqliteInboxStore(const std::string& dataDir, void (*warn)(cons
         std::string aside = m_path + ".damaged-" + stamp;
         std::filesystem::rename(m_path, aside, ec);
         if (ec)
-            throw StoreError(m_path + " is damaged (" + e.what() + ") and can't be moved aside: " +
-                                 ec.message(),
-                             false);
+            throw StoreError(
+                m_path + " is damaged (" + e.what() + ") and can't be moved aside: " + ec.message(),
+                false);
         for (const char* suffix : {"-wal", "-shm"}) {
             std::error_code ignored;
             if (std::filesystem::exists(m_path + suffix, ignored))
@@ -226,12 +226,12 @@ ConsumeResult SqliteInboxStore::ConsumeAllUsersPost(const std::string& uid,
 }
 
 ConsumeResult SqliteInboxStore::ConsumeUserPost(const std::string& uid, const std::string& postId,
-                                          std::int64_t now) {
+                                                std::int64_t now) {
     return Consume(Audience::User, uid, postId, now);
 }
 
 ConsumeResult SqliteInboxStore::Consume(Audience audience, const std::string& uid,
-                                  const std::string& postId, std::int64_t now) {
+                                        const std::string& postId, std::int64_t now) {
     return Guarded([&] {
         auto c = m_pool.Acquire();
         std::lock_guard writing(m_writer);

@@ -81,7 +81,8 @@ struct Storage {
 std::optional<std::string> StorageProblem(const Storage& s) {
     if (!s.database.empty() && !IsPostgresUrl(s.database))
         return "--database: expected a postgresql:// URL";
-    if (s.database.empty() && s.dataDir.empty()) return "--data-dir DIR (or --database URL) is required";
+    if (s.database.empty() && s.dataDir.empty())
+        return "--data-dir DIR (or --database URL) is required";
     return std::nullopt;
 }
 
@@ -265,11 +266,12 @@ int main(int argc, char** argv) {
     postCmd
         ->add_option("--items", post.request.items, "JSON array of {\"type\",\"val\",\"amount\"}")
         ->required();
-    CLI::Option* backendUrl = postCmd->add_option(
-        "--backend-url", post.backend.url, "--user: game-backend to tell the player's game through");
-    CLI::Option* backendKey = postCmd->add_option("--backend-admin-key-file",
-                                                  post.backend.adminKeyFile,
-                                                  "file holding game-backend's admin credential");
+    CLI::Option* backendUrl =
+        postCmd->add_option("--backend-url", post.backend.url,
+                            "--user: game-backend to tell the player's game through");
+    CLI::Option* backendKey =
+        postCmd->add_option("--backend-admin-key-file", post.backend.adminKeyFile,
+                            "file holding game-backend's admin credential");
     backendUrl->needs(backendKey);
     backendKey->needs(backendUrl);
     postCmd

@@ -350,7 +350,8 @@ void PostgresStore::SetLeaves(const std::string& path, const nlohmann::json& val
         " INSERT INTO backend_tree(path, v) SELECT key, value FROM json_each_text($1::json)"
         " ON CONFLICT (path) DO UPDATE SET v = excluded.v";
     if (path.empty()) {
-        static const std::string kRoot = std::string("WITH gone AS (DELETE FROM backend_tree WHERE true") + kUpsert;
+        static const std::string kRoot =
+            std::string("WITH gone AS (DELETE FROM backend_tree WHERE true") + kUpsert;
         Defer(kRoot.c_str(), {set.dump()});
         return;
     }

@@ -155,7 +155,8 @@ bool ServerStore::IsSessionRevoked(const std::string& sid) {
 void ServerStore::AddAnalytics(const std::string& uid, const std::vector<std::string>& lines) {
     auto insert = m_db.Prepare("INSERT INTO analytics(received_at, uid, line) VALUES(?1, ?2, ?3)");
     const std::int64_t now = UnixNow();
-    for (const std::string& line : lines) insert.Reset().Bind(1, now).Bind(2, uid).Bind(3, line).Run();
+    for (const std::string& line : lines)
+        insert.Reset().Bind(1, now).Bind(2, uid).Bind(3, line).Run();
 }
 
 nlohmann::json ServerStore::AnalyticsLines(std::int64_t limit) {

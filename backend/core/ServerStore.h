@@ -56,7 +56,6 @@ public:
     std::vector<AnalyticsRow> AnalyticsAfter(std::int64_t afterId, std::int64_t limit) override;
 
 private:
-
     Connection m_db;
     TreeStore m_tree;
 };

@@ -264,9 +264,8 @@ Reply Service::Respond(const std::string& op, const std::string& bearer, const n
         }
         std::promise<Reply> committed;
         auto answer = committed.get_future();
-        if (auto refused = Queue(op, bearer, body, [&committed](const Reply& r) {
-                committed.set_value(r);
-            }))
+        if (auto refused =
+                Queue(op, bearer, body, [&committed](const Reply& r) { committed.set_value(r); }))
             return *refused;
         return answer.get();
     }
@@ -290,7 +289,9 @@ Reply Service::Respond(const std::string& op, const std::string& bearer, const n
 
 Reply Service::Run(bool writes, const std::function<Reply(Store&)>& work, Use use) {
     // The connections of their own; each is used by one thread at a time.
-    Store* own = use == Use::InProcess ? m_inProcess : use == Use::Committer ? m_committing : nullptr;
+    Store* own = use == Use::InProcess   ? m_inProcess
+                 : use == Use::Committer ? m_committing
+                                         : nullptr;
     if (own) {
         std::unique_lock held(use == Use::InProcess ? m_inProcessMutex : m_committingMutex);
         std::unique_lock writing(m_writeMutex, std::defer_lock);

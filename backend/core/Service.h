@@ -106,7 +106,7 @@ private:
     // in one transaction and one commit, and is answered once that commit is on disk.
     struct GroupedWrite {
         std::function<void(Store&)> apply;
-        std::int64_t changes = 0;  // how far it moves the change counter
+        std::int64_t changes = 0;                          // how far it moves the change counter
         std::function<Reply(const Reply& stored)> finish;  // the answer, when not the stored one
         std::function<void(const Reply&)> done;
         std::optional<Reply> reply;

@@ -101,8 +101,7 @@ AnalyticsRollup::AnalyticsRollup(hosted::Connection& rollupDb, EventSource event
     // A player without a group is asked about again only once more of its events came in:
     // `seen` counts the batches that held its events, `asked` is the `seen` last asked about.
     // Players counted before these columns existed are asked once.
-    if (!m_db.Prepare("SELECT 1 FROM pragma_table_info('rollup_users') WHERE name = 'seen'")
-             .Step())
+    if (!m_db.Prepare("SELECT 1 FROM pragma_table_info('rollup_users') WHERE name = 'seen'").Step())
         m_db.Exec(
             "ALTER TABLE rollup_users ADD COLUMN seen INTEGER NOT NULL DEFAULT 1;"
             "ALTER TABLE rollup_users ADD COLUMN asked INTEGER NOT NULL DEFAULT 0;");

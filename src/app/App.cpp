@@ -192,8 +192,8 @@ std::optional<int> TakeDataFolder(const AppOptions& options, DataFolderLock& loc
         case DataFolderLock::Result::Locked:
             break;
         case DataFolderLock::Result::InUse:
-            return Fail(1, "the data folder '" + options.dataDir +
-                               "' is in use by another running game");
+            return Fail(
+                1, "the data folder '" + options.dataDir + "' is in use by another running game");
         case DataFolderLock::Result::Failed:
             return Fail(2, "cannot lock the data folder: " + error);
     }

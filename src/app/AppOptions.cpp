@@ -159,8 +159,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options) {
         ->take_all();
     cli.add_option("--assets", options.assetsDir, "Asset folder (default: the game's assets/)")
         ->type_name("DIR");
-    auto* record = cli.add_option("--record", options.recordPath, "Write the run as a replay to FILE")
-                       ->type_name("FILE");
+    auto* record =
+        cli.add_option("--record", options.recordPath, "Write the run as a replay to FILE")
+            ->type_name("FILE");
     cli.add_option("--replay", options.replayPath,
                    "Play a recorded run back (headless with --headless, else in a window)")
         ->type_name("FILE")

@@ -51,8 +51,8 @@ bool FinishAutoplayOptions(AutoplayOptions& options, std::string* error) {
                                          options.attempts.data() + options.attempts.size(), n);
         if (ec != std::errc() || end != options.attempts.data() + options.attempts.size() ||
             n < 1) {
-            *error = "--autoplay-attempts: expected a whole number >= 1, got '" +
-                     options.attempts + "'";
+            *error =
+                "--autoplay-attempts: expected a whole number >= 1, got '" + options.attempts + "'";
             return false;
         }
         options.agent.attempts = n;

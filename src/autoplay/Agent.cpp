@@ -132,8 +132,10 @@ public:
             return;
         }
         // Results and the start-up: fingers off the field, answer what shows.
-        if (m_down) Release();
-        else AnswerScreens(o);
+        if (m_down)
+            Release();
+        else
+            AnswerScreens(o);
     }
 
     void End() {
@@ -201,10 +203,13 @@ private:
 
     bool AnswerScreens(const Observation& o) {
         if (const ScreenView* ask = o.Screen("AskExtraLife")) {
-            for (const char* path : {"Panel/Button_UseExtraLife", "Panel/Button_UseExtraLife_Center"})
-                if (const ButtonView* b = ask->Find(path); b && o.extraLives > 0) return Tap(*b, o.time);
+            for (const char* path :
+                 {"Panel/Button_UseExtraLife", "Panel/Button_UseExtraLife_Center"})
+                if (const ButtonView* b = ask->Find(path); b && o.extraLives > 0)
+                    return Tap(*b, o.time);
             if (m_settings.watchVideos)
-                if (const ButtonView* b = ask->Find("Panel/Button_WatchADS")) return Tap(*b, o.time);
+                if (const ButtonView* b = ask->Find("Panel/Button_WatchADS"))
+                    return Tap(*b, o.time);
             if (const ButtonView* b = ask->Find("Panel/Button_Retry")) return Tap(*b, o.time);
             return true;
         }
@@ -342,8 +347,8 @@ private:
         }
         m_fingerX = target;
         const Vector2 screen = o.WorldToScreen({target, 0});
-        const Vector2 at = FromTopLeft(screen.x, (m_freeRow < 0 ? 0.75f : m_freeRow) *
-                                                     static_cast<float>(o.screenHeight));
+        const Vector2 at = FromTopLeft(
+            screen.x, (m_freeRow < 0 ? 0.75f : m_freeRow) * static_cast<float>(o.screenHeight));
         if (!m_down) {
             m_engine.GetInput().PointerDown(at);
             m_down = true;
@@ -404,24 +409,25 @@ bool ParseStartPreset(const std::string& text, StartPreset* out, std::string* er
     while (true) {
         const std::size_t colon = text.find(':', from);
         long long v = 0;
-        if (!ParseInt(std::string_view(text).substr(from, colon == std::string::npos
-                                                                ? std::string::npos
-                                                                : colon - from),
+        if (!ParseInt(std::string_view(text).substr(
+                          from, colon == std::string::npos ? std::string::npos : colon - from),
                       &v) ||
             v < 0) {
-            *error = "expected LEVEL:FIRERATE:POWER:COIN[:COINS] of whole numbers, got '" +
-                     text + "'";
+            *error =
+                "expected LEVEL:FIRERATE:POWER:COIN[:COINS] of whole numbers, got '" + text + "'";
             return false;
         }
         values.push_back(v);
         if (colon == std::string::npos) break;
         from = colon + 1;
     }
-    if (values.size() < 4 || values.size() > 5 || values[0] < 1 || values[1] < 1 ||
-        values[2] < 1 || values[3] < 1 || values[0] > 100000 || values[1] > 200 ||
-        values[2] > 100000 || values[3] > 291) {
-        *error = "expected LEVEL:FIRERATE:POWER:COIN[:COINS] with level >= 1, fire rate 1..200, "
-                 "power >= 1, coin value 1..291, got '" + text + "'";
+    if (values.size() < 4 || values.size() > 5 || values[0] < 1 || values[1] < 1 || values[2] < 1 ||
+        values[3] < 1 || values[0] > 100000 || values[1] > 200 || values[2] > 100000 ||
+        values[3] > 291) {
+        *error =
+            "expected LEVEL:FIRERATE:POWER:COIN[:COINS] with level >= 1, fire rate 1..200, "
+            "power >= 1, coin value 1..291, got '" +
+            text + "'";
         return false;
     }
     out->level = static_cast<int>(values[0]);
@@ -435,8 +441,8 @@ bool ParseStartPreset(const std::string& text, StartPreset* out, std::string* er
 bool ValidateAgentSettings(const AgentSettings& settings, std::string* error) {
     const auto& policies = PolicyNames();
     if (std::find(policies.begin(), policies.end(), settings.policy) == policies.end()) {
-        *error = "unknown autoplay policy '" + settings.policy +
-                 "' (known: standard, novice, idle)";
+        *error =
+            "unknown autoplay policy '" + settings.policy + "' (known: standard, novice, idle)";
         return false;
     }
     const auto& rules = BuyRuleNames();

@@ -28,8 +28,7 @@ float FieldPlanner::BounceSpeed(const Observation& field, const BallView& ball) 
     return std::sqrt(ball.velocity.y * ball.velocity.y + 2.0f * ball.gravity * h);
 }
 
-void FieldPlanner::Advance(const Observation& field, BallView& ball, float bounce,
-                           float t) const {
+void FieldPlanner::Advance(const Observation& field, BallView& ball, float bounce, float t) const {
     if (ball.entering) {
         ball.position.x += ball.velocity.x * t;
         return;
@@ -134,7 +133,8 @@ float FieldPlanner::Choose(const Observation& seen, float cannonX, double lead) 
             const float a = std::min(cannonX, x), z = std::max(cannonX, x);
             for (const auto& bands : blocked)
                 for (const Blocked& band : bands)
-                    if (z > band.low && a < band.high && !(cannonX > band.low && cannonX < band.high))
+                    if (z > band.low && a < band.high &&
+                        !(cannonX > band.low && cannonX < band.high))
                         *crosses = true;
         }
         for (int k = 0; k <= samples; ++k) {
@@ -187,8 +187,7 @@ float FieldPlanner::Choose(const Observation& seen, float cannonX, double lead) 
                 t = now + slide + flight;
                 p = Predict(seen, b, t);
             }
-            double cost = b.number / m_damageRate + std::fabs(p.x - cannonX) /
-                                                        m_style.fingerSpeed;
+            double cost = b.number / m_damageRate + std::fabs(p.x - cannonX) / m_style.fingerSpeed;
             // Sticks with its ball unless another is clearly quicker: switching back and
             // forth leaves the cannon between two balls.
             if (b.id == m_targetId) cost -= 0.5;

@@ -17,7 +17,7 @@ struct PlayStyle {
     float margin = 0.15f;          // extra room it keeps from a ball
     float aimError = 0.0f;         // spread of its aim in world units
     bool collectsCoins = true;
-    bool standsStill = false;      // never moves: holds the finger where play began
+    bool standsStill = false;  // never moves: holds the finger where play began
 };
 
 class FieldPlanner {
@@ -47,13 +47,13 @@ private:
 
     PlayStyle m_style;
     std::mt19937 m_rng;
-    std::map<int, float> m_bounce;     // ball size -> upward speed off the floor
-    std::map<int, float> m_lastVy;     // ball id -> vertical speed last frame
-    int m_targetId = -1;  // the ball it is shooting at
+    std::map<int, float> m_bounce;  // ball size -> upward speed off the floor
+    std::map<int, float> m_lastVy;  // ball id -> vertical speed last frame
+    int m_targetId = -1;            // the ball it is shooting at
     float m_aimOffset = 0;
     double m_aimUntil = -1;
-    double m_damageRate = 4.0;         // numbers knocked off per second, as seen
-    std::map<int, int> m_lastNumber;   // ball id -> number last frame
+    double m_damageRate = 4.0;        // numbers knocked off per second, as seen
+    std::map<int, int> m_lastNumber;  // ball id -> number last frame
     double m_lastWatch = -1;
 };
 

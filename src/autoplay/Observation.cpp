@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "battle/Ball.h"
-#include "battle/BattleInfo.h"
-#include "battle/Player.h"
 #include "battle/BallSpawnManager.h"
-#include "battle/CoinSpawnManager.h"
+#include "battle/BattleInfo.h"
 #include "battle/Coin.h"
+#include "battle/CoinSpawnManager.h"
+#include "battle/Player.h"
 #include "data/BallState.h"
 #include "data/CoinState.h"
 #include "data/GameInfo.h"

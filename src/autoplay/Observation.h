@@ -19,9 +19,9 @@ class Engine;
 namespace autoplay {
 
 struct BallView {
-    int id = 0;        // tells one ball from the next between frames
-    int size = 1;      // 1 smallest .. 4 biggest
-    int number = 0;    // the number shown on it
+    int id = 0;             // tells one ball from the next between frames
+    int size = 1;           // 1 smallest .. 4 biggest
+    int number = 0;         // the number shown on it
     bool entering = false;  // still sliding in from the side, not yet falling
     engine::Vector2 position;
     engine::Vector2 velocity;
@@ -37,7 +37,7 @@ struct CoinView {
 };
 
 struct ButtonView {
-    std::string path;  // below its screen, e.g. "Panel/Button_Retry"
+    std::string path;                           // below its screen, e.g. "Panel/Button_Retry"
     float x = 0, y = 0, width = 0, height = 0;  // screen pixels, top left origin
     bool interactable = true;
     bool reachable = true;  // nothing covers its centre
@@ -75,9 +75,9 @@ struct Observation {
     bool shielded = false;
     float bulletSpeed = 0;  // of a bullet in flight, 0 when none is seen
 
-    float floorY = 0;        // top of the floor
+    float floorY = 0;                    // top of the floor
     float wallLeft = -5, wallRight = 5;  // inner faces of the walls
-    float fieldTop = 8.9f;   // world y of the screen's top edge
+    float fieldTop = 8.9f;               // world y of the screen's top edge
 
     std::vector<BallView> balls;
     std::vector<CoinView> coins;

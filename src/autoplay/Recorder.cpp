@@ -51,10 +51,10 @@ void Recorder::EndAttempt(const Observation& o, bool cleared) {
         {"coins", m_earned},
         {"bursts", account.GetBallDestroyCount() - m_burstsAtStart},
         {"gold", o.gold},
-        {"upgrades", {o.upgrades[0].level, o.upgrades[1].level, o.upgrades[2].level,
-                      o.upgrades[3].level}},
-        {"startUpgrades", {m_startUpgrades[0], m_startUpgrades[1], m_startUpgrades[2],
-                           m_startUpgrades[3]}},
+        {"upgrades",
+         {o.upgrades[0].level, o.upgrades[1].level, o.upgrades[2].level, o.upgrades[3].level}},
+        {"startUpgrades",
+         {m_startUpgrades[0], m_startUpgrades[1], m_startUpgrades[2], m_startUpgrades[3]}},
     };
     Write(line.dump());
 }
@@ -72,8 +72,10 @@ void Recorder::Update(const Observation& o) {
 
     for (int tab = 0; tab < 4; ++tab) {
         if (m_upgradeLevels[tab] != 0 && o.upgrades[tab].level > m_upgradeLevels[tab]) {
-            nlohmann::json line = {{"kind", "purchase"}, {"t", o.time},
-                                   {"level", o.level},   {"upgrade", tab},
+            nlohmann::json line = {{"kind", "purchase"},
+                                   {"t", o.time},
+                                   {"level", o.level},
+                                   {"upgrade", tab},
                                    {"to", o.upgrades[tab].level},
                                    {"price", before >= 0 ? before - o.gold : 0},
                                    {"gold", o.gold}};
@@ -111,10 +113,15 @@ void Recorder::Update(const Observation& o) {
 void Recorder::End(double time, const engine::FrameProfile& profile) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wallStart).count();
-    nlohmann::json line = {{"kind", "summary"}, {"t", time}, {"attempts", m_attempts},
-                           {"clears", m_clears}, {"level", GameInfo::account.level()},
-                           {"gold", GameInfo::account.GetGold()}, {"wall", wall},
-                           {"physics", profile.physics}, {"logic", profile.logic},
+    nlohmann::json line = {{"kind", "summary"},
+                           {"t", time},
+                           {"attempts", m_attempts},
+                           {"clears", m_clears},
+                           {"level", GameInfo::account.level()},
+                           {"gold", GameInfo::account.GetGold()},
+                           {"wall", wall},
+                           {"physics", profile.physics},
+                           {"logic", profile.logic},
                            {"agent", profile.input}};
     Write(line.dump());
 }

@@ -25,7 +25,9 @@ double Quantile(std::vector<double> v, double q) {
     const double f = pos - i;
     return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
 }
-double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+double Median(const std::vector<double>& v) {
+    return Quantile(v, 0.5);
+}
 
 // The flagged hard levels (flag 1) set against the levels on either side, among the levels
 // at least half of the runs played (up to 100): harder is a lower first-try pass rate than
@@ -59,10 +61,14 @@ std::string F(double v, int decimals = 3) {
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
     }
     return out;
 }
@@ -223,16 +229,16 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
         runs << "level,state,bps,power,coin,seed,result,continues,play_s,coins,bursts,"
                 "bursts_per_s\n";
         for (const SweepRun& r : in.sweep) {
-            runs << r.level << ',' << r.state.label << ',' << r.state.bps << ','
-                 << r.state.power << ',' << r.state.coin << ',' << r.result.spec.seed << ',';
+            runs << r.level << ',' << r.state.label << ',' << r.state.bps << ',' << r.state.power
+                 << ',' << r.state.coin << ',' << r.result.spec.seed << ',';
             if (!r.result.ok || r.result.attempts.empty()) {
                 runs << (r.result.ok ? "none" : "error") << ",0,0,0,0,0\n";
                 continue;
             }
             const Attempt& a = r.result.attempts.front();
-            runs << (a.cleared ? "clear" : "fail") << ',' << a.continues << ',' << F(a.play)
-                 << ',' << a.coins << ',' << a.bursts << ','
-                 << F(a.play > 0 ? a.bursts / a.play : 0) << '\n';
+            runs << (a.cleared ? "clear" : "fail") << ',' << a.continues << ',' << F(a.play) << ','
+                 << a.coins << ',' << a.bursts << ',' << F(a.play > 0 ? a.bursts / a.play : 0)
+                 << '\n';
         }
         files.push_back({"sweep.csv", runs.str()});
 
@@ -241,8 +247,7 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
         csv << "level,state,bps,power,coin,runs,pass_rate,clear_rate,median_clear_s,"
                "median_death_s,mean_coins,bursts_per_s\n";
         std::map<std::string, Series> pass, time;
-        const char* colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd", "#8c564b",
-                                 "#e377c2"};
+        const char* colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd", "#8c564b", "#e377c2"};
         summary << "<h2>Sweep</h2><table><tr><th>level</th><th>upgrades</th><th>runs</th>"
                    "<th>pass (first life)</th><th>clear (with continue)</th><th>median clear s"
                    "</th><th>median death s</th><th>coins</th><th>bursts/s</th></tr>\n";
@@ -253,12 +258,12 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
                 << ',' << p.runs << ',' << F(passRate) << ',' << F(clearRate) << ','
                 << F(p.medianClear) << ',' << F(p.medianDeath) << ',' << F(p.meanCoins) << ','
                 << F(p.burstsPerSecond) << '\n';
-            summary << "<tr><td>" << p.level << "</td><td>" << Escape(p.state) << " ("
-                    << p.bps << ':' << p.power << ':' << p.coin << ")</td><td>" << p.runs
-                    << "</td><td>" << F(passRate * 100, 1) << " %</td><td>"
-                    << F(clearRate * 100, 1) << " %</td><td>" << F(p.medianClear, 1)
-                    << "</td><td>" << F(p.medianDeath, 1) << "</td><td>" << F(p.meanCoins, 1)
-                    << "</td><td>" << F(p.burstsPerSecond, 2) << "</td></tr>\n";
+            summary << "<tr><td>" << p.level << "</td><td>" << Escape(p.state) << " (" << p.bps
+                    << ':' << p.power << ':' << p.coin << ")</td><td>" << p.runs << "</td><td>"
+                    << F(passRate * 100, 1) << " %</td><td>" << F(clearRate * 100, 1)
+                    << " %</td><td>" << F(p.medianClear, 1) << "</td><td>" << F(p.medianDeath, 1)
+                    << "</td><td>" << F(p.meanCoins, 1) << "</td><td>" << F(p.burstsPerSecond, 2)
+                    << "</td></tr>\n";
             const std::size_t k = pass.size() % 6;
             if (!pass.count(p.state)) {
                 pass[p.state].name = "upgrades: " + p.state;
@@ -273,8 +278,8 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
         }
         summary << "</table>\n";
         files.push_back({"sweep_points.csv", csv.str()});
-        Chart c1{"Sweep: first-try pass rate by level", "level", "pass rate (%)", {}, 0.0,
-                 100.0, {{95, "95 %"}, {80, "80 %"}}};
+        Chart c1{"Sweep: first-try pass rate by level", "level", "pass rate (%)", {}, 0.0, 100.0,
+                 {{95, "95 %"}, {80, "80 %"}}};
         for (auto& [k, v] : pass) c1.series.push_back(v);
         charts.push_back({"sweep_pass", c1});
         Chart c2{"Sweep: median time to clear", "level", "seconds of play", {}, 0.0, {}, {}};
@@ -293,9 +298,8 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
                 attempts << r.spec.seed << ',' << a.n << ',' << a.level << ','
                          << (a.cleared ? "clear" : "fail") << ',' << a.continues << ','
                          << F(a.start) << ',' << F(a.play) << ',' << a.coins << ',' << a.bursts
-                         << ',' << a.gold << ',' << a.startUpgrades[0] << ','
-                         << a.startUpgrades[1] << ',' << a.startUpgrades[2] << ','
-                         << a.startUpgrades[3] << '\n';
+                         << ',' << a.gold << ',' << a.startUpgrades[0] << ',' << a.startUpgrades[1]
+                         << ',' << a.startUpgrades[2] << ',' << a.startUpgrades[3] << '\n';
             for (const Purchase& p : r.purchases)
                 purchases << r.spec.seed << ',' << F(p.t) << ',' << p.level << ',' << p.upgrade
                           << ',' << p.to << ',' << p.price << '\n';
@@ -311,8 +315,8 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
         // Flag 1 marks the hard levels, flag 2 the gentle ones; each has a series of its own.
         Series attemptsS{"median attempts", "#1f77b4", Series::Kind::Bars, {}, {}};
         Series hardA{"median attempts, flagged hard level", "#d62728", Series::Kind::Bars, {}, {}};
-        Series gentleA{"median attempts, flagged gentle level", "#bcbd22", Series::Kind::Bars,
-                       {}, {}};
+        Series gentleA{
+            "median attempts, flagged gentle level", "#bcbd22", Series::Kind::Bars, {}, {}};
         Series firstTry{"first-try pass rate", "#2ca02c", Series::Kind::Line, {}, {}};
         Series hardFirst{"flagged hard level", "#d62728", Series::Kind::Points, {}, {}};
         Series playS{"median play seconds", "#9467bd", Series::Kind::Line, {}, {}};
@@ -331,7 +335,9 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
                    << row.coin << '\n';
             const double x = row.level;
             if (row.cleared == 0) continue;
-            (row.flag == 1 ? hardA : row.flag == 2 ? gentleA : attemptsS)
+            (row.flag == 1   ? hardA
+             : row.flag == 2 ? gentleA
+                             : attemptsS)
                 .points.push_back({x, row.medianAttempts});
             firstTry.points.push_back({x, row.firstTry * 100});
             playS.points.push_back({x, row.medianPlay});
@@ -370,38 +376,65 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
 
         charts.push_back({"progression_level_by_time",
                           Chart{"Level reached over play time (band: 10th to 90th percentile)",
-                                "minutes of play", "level", {reached}, {}, {}, {}}});
-        charts.push_back({"progression_attempts",
-                          Chart{"Attempts per level (median)", "level", "attempts",
-                                {attemptsS, hardA, gentleA}, 0.0, {}, {{4, "at most 4"}}}});
-        charts.push_back({"progression_first_try",
-                          Chart{"First-try pass rate by level", "level", "pass rate (%)",
-                                {firstTry, hardFirst}, 0.0, 100.0, {{30, "30 %"}, {80, "80 %"}}}});
-        charts.push_back({"progression_play_time",
-                          Chart{"Play time per level (median, all attempts)", "level", "seconds",
-                                {playS, hardPlay}, 0.0, {}, {{20, "20 s"}, {90, "90 s"}}}});
-        charts.push_back({"progression_economy",
-                          Chart{"Economy: coins earned per level and the price of a step",
-                                "level", "coins", {coinsS, priceS}, 0.0, {}, {}}});
-        charts.push_back({"progression_steps",
-                          Chart{"Upgrade steps bought per level", "level", "steps", {stepsS},
-                                0.0, {}, {{1, "one step"}}}});
+                                "minutes of play",
+                                "level",
+                                {reached},
+                                {},
+                                {},
+                                {}}});
+        charts.push_back({"progression_attempts", Chart{"Attempts per level (median)",
+                                                        "level",
+                                                        "attempts",
+                                                        {attemptsS, hardA, gentleA},
+                                                        0.0,
+                                                        {},
+                                                        {{4, "at most 4"}}}});
+        charts.push_back({"progression_first_try", Chart{"First-try pass rate by level",
+                                                         "level",
+                                                         "pass rate (%)",
+                                                         {firstTry, hardFirst},
+                                                         0.0,
+                                                         100.0,
+                                                         {{30, "30 %"}, {80, "80 %"}}}});
+        charts.push_back(
+            {"progression_play_time", Chart{"Play time per level (median, all attempts)",
+                                            "level",
+                                            "seconds",
+                                            {playS, hardPlay},
+                                            0.0,
+                                            {},
+                                            {{20, "20 s"}, {90, "90 s"}}}});
+        charts.push_back(
+            {"progression_economy", Chart{"Economy: coins earned per level and the price of a step",
+                                          "level",
+                                          "coins",
+                                          {coinsS, priceS},
+                                          0.0,
+                                          {},
+                                          {}}});
+        charts.push_back({"progression_steps", Chart{"Upgrade steps bought per level",
+                                                     "level",
+                                                     "steps",
+                                                     {stepsS},
+                                                     0.0,
+                                                     {},
+                                                     {{1, "one step"}}}});
 
         summary << "<h2>Progression</h2><ul>"
                 << "<li>runs: " << in.progression.size() << ", each "
                 << F(in.progressionSeconds / 60, 0) << " minutes of simulated play</li>"
                 << "<li>levels played by at least half the runs (up to 100): " << levelsMeasured
                 << "</li><li>highest median attempts: " << F(worstAttempts, 1) << " (level "
-                << worstAttemptsLevel << ")</li><li>median play time per level: "
-                << F(levelsMeasured ? minPlay : 0, 1) << " to " << F(maxPlay, 1)
+                << worstAttemptsLevel
+                << ")</li><li>median play time per level: " << F(levelsMeasured ? minPlay : 0, 1)
+                << " to " << F(maxPlay, 1)
                 << " s</li><li>lowest first-try pass rate of a flagged (hard) level: "
                 << F(minFlagged * 100, 1) << " %</li><li>flagged hard levels harder than their "
                 << "neighbours (a lower first-try pass rate than the mean of the levels on either "
                 << "side): " << hard.harder << " of " << hard.compared
                 << "</li><li>economy, levels 1–50: the coins of an average level buy "
                 << F(s.coinsPerStep, 2) << " upgrade steps at the average step price; "
-                << F(s.stepsPerLevel, 2)
-                << " steps were bought per level</li></ul>\n";
+                << F(s.stepsPerLevel, 2) << " steps were bought per level</li></ul>\n";
     }
 
     double simulated = 0, wall = 0, physics = 0, logic = 0, agent = 0;
@@ -429,9 +462,10 @@ bool WriteReport(const ReportInput& in, const std::string& folder, std::string* 
             "</style></head><body>\n<h1>Balance report</h1>\n<p>Made by <code>"
          << Escape(in.command) << "</code></p>\n<p>" << in.sweep.size() + in.progression.size()
          << " games, " << F(simulated / 3600, 2) << " hours simulated in " << F(in.wall, 1)
-         << " s on " << in.jobs << " parallel jobs; per game " << F(wall > 0 ? simulated / wall : 0, 0)
-         << " simulated seconds per wall second (physics " << F(wall > 0 ? physics / wall * 100 : 0, 0)
-         << " %, game logic " << F(wall > 0 ? logic / wall * 100 : 0, 0) << " %, agent "
+         << " s on " << in.jobs << " parallel jobs; per game "
+         << F(wall > 0 ? simulated / wall : 0, 0) << " simulated seconds per wall second (physics "
+         << F(wall > 0 ? physics / wall * 100 : 0, 0) << " %, game logic "
+         << F(wall > 0 ? logic / wall * 100 : 0, 0) << " %, agent "
          << F(wall > 0 ? agent / wall * 100 : 0, 0) << " %, everything else "
          << F(wall > 0 ? (wall - physics - logic - agent) / wall * 100 : 0, 0) << " %).";
     if (failed) html << " <b>" << failed << " games failed</b>: " << Escape(firstError);

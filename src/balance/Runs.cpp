@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // A fresh folder for one run's profile and report; memory-backed when the machine has one,
 // so the game's durable saves cost no disk flushes.
 fs::path MakeRunFolder() {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                        : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "game-balance-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return {};
     return pattern;
@@ -60,7 +60,8 @@ pid_t Start(const std::string& game, const RunSpec& spec, const fs::path& folder
         (folder / "report.jsonl").string(),
     };
     if (spec.start) args.insert(args.end(), {"--autoplay-start", *spec.start});
-    if (spec.attempts) args.insert(args.end(), {"--autoplay-attempts", std::to_string(*spec.attempts)});
+    if (spec.attempts)
+        args.insert(args.end(), {"--autoplay-attempts", std::to_string(*spec.attempts)});
     const pid_t pid = fork();
     if (pid != 0) return pid;
     // The child: quiet, in its own folder, on the dummy drivers.
@@ -159,9 +160,10 @@ std::vector<RunResult> RunPool::Run(const std::vector<RunSpec>& specs,
             r.ok = false;
             std::string err = ReadAll(it->second.folder / "stderr.txt");
             while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
-            r.error = "the game ended with status " +
-                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
-                      (err.empty() ? "" : ": " + err.substr(err.rfind('\n') + 1));
+            r.error =
+                "the game ended with status " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
+                (err.empty() ? "" : ": " + err.substr(err.rfind('\n') + 1));
         }
         std::error_code ec;
         fs::remove_all(it->second.folder, ec);

@@ -13,11 +13,20 @@ std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -78,7 +87,8 @@ std::string RenderSvg(const Chart& chart) {
     bool wholeX = true;
     for (const Series& s : chart.series)
         for (auto [x, y] : s.points) wholeX = wholeX && x == std::floor(x);
-    const double xStep = wholeX ? std::max(1.0, NiceStep(xMax - xMin, 8)) : NiceStep(xMax - xMin, 8);
+    const double xStep =
+        wholeX ? std::max(1.0, NiceStep(xMax - xMin, 8)) : NiceStep(xMax - xMin, 8);
 
     bool bars = false;
     for (const Series& s : chart.series) bars = bars || s.kind == Series::Kind::Bars;
@@ -121,9 +131,9 @@ std::string RenderSvg(const Chart& chart) {
     }
 
     // Series: bands first, then bars, lines and points.
-    const int barSeries = static_cast<int>(std::count_if(
-        chart.series.begin(), chart.series.end(),
-        [](const Series& s) { return s.kind == Series::Kind::Bars; }));
+    const int barSeries = static_cast<int>(
+        std::count_if(chart.series.begin(), chart.series.end(),
+                      [](const Series& s) { return s.kind == Series::Kind::Bars; }));
     int barIndex = 0;
     for (const Series& s : chart.series) {
         if (!s.band.empty() && s.band.size() == s.points.size()) {

@@ -42,8 +42,7 @@ bool ParseLevels(const std::string& text, int* from, int* to, std::string* error
                         : ParseInt(std::string_view(text).substr(0, dots), &a) &&
                               ParseInt(std::string_view(text).substr(dots + 2), &b);
     if (!ok || a < 1 || b < a || b > 100000) {
-        *error = "--sweep: expected levels L1..L2 with 1 <= L1 <= L2 <= 100000, got '" + text +
-                 "'";
+        *error = "--sweep: expected levels L1..L2 with 1 <= L1 <= L2 <= 100000, got '" + text + "'";
         return false;
     }
     *from = static_cast<int>(a);
@@ -55,23 +54,23 @@ bool ParseStates(const std::string& text, std::vector<UpgradeState>* out, std::s
     std::size_t from = 0;
     while (from <= text.size()) {
         const std::size_t comma = text.find(',', from);
-        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos
-                                                                               : comma - from);
+        const std::string item =
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         UpgradeState s;
         s.label = item;
         if (item == "new" || item == "progression") {
         } else {
             long long v[3];
-            std::size_t c1 = item.find(':'), c2 = c1 == std::string::npos
-                                                      ? std::string::npos
-                                                      : item.find(':', c1 + 1);
-            if (c2 == std::string::npos ||
-                !ParseInt(std::string_view(item).substr(0, c1), &v[0]) ||
+            std::size_t c1 = item.find(':'),
+                        c2 = c1 == std::string::npos ? std::string::npos : item.find(':', c1 + 1);
+            if (c2 == std::string::npos || !ParseInt(std::string_view(item).substr(0, c1), &v[0]) ||
                 !ParseInt(std::string_view(item).substr(c1 + 1, c2 - c1 - 1), &v[1]) ||
-                !ParseInt(std::string_view(item).substr(c2 + 1), &v[2]) || v[0] < 1 ||
-                v[0] > 200 || v[1] < 1 || v[1] > 100000 || v[2] < 1 || v[2] > 291) {
-                *error = "--upgrades: expected new, progression or FIRERATE:POWER:COIN "
-                         "(1..200, >= 1, 1..291), got '" + item + "'";
+                !ParseInt(std::string_view(item).substr(c2 + 1), &v[2]) || v[0] < 1 || v[0] > 200 ||
+                v[1] < 1 || v[1] > 100000 || v[2] < 1 || v[2] > 291) {
+                *error =
+                    "--upgrades: expected new, progression or FIRERATE:POWER:COIN "
+                    "(1..200, >= 1, 1..291), got '" +
+                    item + "'";
                 return false;
             }
             s.bps = static_cast<int>(v[0]);
@@ -104,12 +103,14 @@ std::map<int, int> ReadFlags() {
 class Progress {
 public:
     Progress(std::string what, std::size_t total)
-        : m_what(std::move(what)), m_total(total), m_tty(isatty(STDERR_FILENO)),
+        : m_what(std::move(what)),
+          m_total(total),
+          m_tty(isatty(STDERR_FILENO)),
           m_start(std::chrono::steady_clock::now()) {}
     void Update(std::size_t done) {
         if (m_total == 0) return;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                             m_start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const double eta = done ? elapsed / done * (m_total - done) : 0;
         if (!m_tty) {
             const std::size_t tenth = done * 10 / m_total;
@@ -122,9 +123,9 @@ public:
         }
         const int width = 30;
         const int filled = static_cast<int>(width * done / m_total);
-        std::fprintf(stderr, "\r%s [%.*s%*s] %zu/%zu games, %.0f s, %.0f s left ",
-                     m_what.c_str(), filled, "##############################", width - filled,
-                     "", done, m_total, elapsed, eta);
+        std::fprintf(stderr, "\r%s [%.*s%*s] %zu/%zu games, %.0f s, %.0f s left ", m_what.c_str(),
+                     filled, "##############################", width - filled, "", done, m_total,
+                     elapsed, eta);
         if (done == m_total) std::fprintf(stderr, "\n");
         std::fflush(stderr);
     }
@@ -140,9 +141,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Plays many seeded headless games with the autoplay agent and reports the "
-                 "balance they measure.",
-                 "game-balance"};
+    CLI::App cli{
+        "Plays many seeded headless games with the autoplay agent and reports the "
+        "balance they measure.",
+        "game-balance"};
     std::string out, sweep, upgrades = "new", policy = "standard", buy = "cheapest", game;
     int seeds = 20, firstSeed = 1, jobs = static_cast<int>(std::thread::hardware_concurrency());
     double progression = 0, attemptSeconds = 600;
@@ -259,8 +261,7 @@ int main(int argc, char** argv) {
                     s.attempts = 1;
                     s.seconds = attemptSeconds;
                     s.start = std::to_string(level) + ":" + std::to_string(state.bps) + ":" +
-                              std::to_string(state.power) + ":" + std::to_string(state.coin) +
-                              ":0";
+                              std::to_string(state.power) + ":" + std::to_string(state.coin) + ":0";
                     specs.push_back(s);
                     runs.push_back({level, state, {}});
                 }

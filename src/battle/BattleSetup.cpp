@@ -1,12 +1,12 @@
 #include "battle/BattleSetup.h"
 
+#include "analytics/Kel_FirebaseAnalyticsManager.h"
 #include "battle/BallSpawnManager.h"
 #include "battle/BattleInfo.h"
 #include "battle/CharacterManager.h"
 #include "battle/CoinSpawnManager.h"
 #include "battle/Player.h"
 #include "battle/PlayerStateManager.h"
-#include "analytics/Kel_FirebaseAnalyticsManager.h"
 #include "data/AchievementManager.h"
 #include "data/GameInfo.h"
 #include "engine/GameObject.h"

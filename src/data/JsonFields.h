@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/MnDebug.h"
 #include "engine/Chars.h"
+#include "framework/MnDebug.h"
 
 namespace JsonFields {
 

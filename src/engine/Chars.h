@@ -31,7 +31,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
         std::string text(first, last);
         // "0x1p3" reads as 0 followed by other text, as from_chars's general format has it.
         const std::size_t digits = text[0] == '-' ? 1 : 0;
-        if (text.size() > digits + 1 && text[digits] == '0' && (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
+        if (text.size() > digits + 1 && text[digits] == '0' &&
+            (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
             text.resize(digits + 1);
         static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
         char* end = nullptr;

@@ -7,9 +7,13 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
 
-Scene& Component::GetScene() const { return m_gameObject->GetScene(); }
+Scene& Component::GetScene() const {
+    return m_gameObject->GetScene();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;

@@ -1,9 +1,8 @@
 #include "engine/Engine.h"
 
-#include <chrono>
-
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -102,7 +101,8 @@ void Engine::RunHooks(Phase phase, float dt) {
 void Engine::SetApplicationPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
-    replay::Tape::NoteInput(paused ? replay::Tape::InputKind::Pause : replay::Tape::InputKind::Resume);
+    replay::Tape::NoteInput(paused ? replay::Tape::InputKind::Pause
+                                   : replay::Tape::InputKind::Resume);
     replay::Tape::Reaction reaction;
     m_scene->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
 }

@@ -55,24 +55,44 @@ void InputState::Back() {
     m_backPressed = true;
 }
 
-int Screen::width() { return Engine::Current().ScreenWidth(); }
-int Screen::height() { return Engine::Current().ScreenHeight(); }
-Rect Screen::safeArea() { return Engine::Current().SafeArea(); }
+int Screen::width() {
+    return Engine::Current().ScreenWidth();
+}
+int Screen::height() {
+    return Engine::Current().ScreenHeight();
+}
+Rect Screen::safeArea() {
+    return Engine::Current().SafeArea();
+}
 
 namespace {
-const InputState& State() { return Engine::Current().GetInput(); }
+const InputState& State() {
+    return Engine::Current().GetInput();
+}
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(State().Touches().size()); }
+int Input::touchCount() {
+    return static_cast<int>(State().Touches().size());
+}
 Touch Input::GetTouch(int index) {
     const auto& touches = State().Touches();
     if (index < 0 || index >= static_cast<int>(touches.size())) return Touch{};
     return touches[static_cast<std::size_t>(index)];
 }
-bool Input::GetMouseButton(int button) { return button == 0 && State().PointerHeld(); }
-bool Input::GetMouseButtonDown(int button) { return button == 0 && State().PointerDownThisFrame(); }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && State().PointerUpThisFrame(); }
-Vector2 Input::mousePosition() { return State().PointerPosition(); }
-bool Input::GetBackKeyDown() { return State().BackPressed(); }
+bool Input::GetMouseButton(int button) {
+    return button == 0 && State().PointerHeld();
+}
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && State().PointerDownThisFrame();
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && State().PointerUpThisFrame();
+}
+Vector2 Input::mousePosition() {
+    return State().PointerPosition();
+}
+bool Input::GetBackKeyDown() {
+    return State().BackPressed();
+}
 
 }  // namespace engine

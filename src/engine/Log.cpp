@@ -17,14 +17,24 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (g_listener) g_listener(level, std::string(message));
     if (!g_enabled) return;
     switch (level) {
-        case LogLevel::Info: spdlog::info("{}", message); break;
-        case LogLevel::Warning: spdlog::warn("{}", message); break;
-        case LogLevel::Error: spdlog::error("{}", message); break;
+        case LogLevel::Info:
+            spdlog::info("{}", message);
+            break;
+        case LogLevel::Warning:
+            spdlog::warn("{}", message);
+            break;
+        case LogLevel::Error:
+            spdlog::error("{}", message);
+            break;
     }
 }
 
-bool Log::Enabled() { return g_enabled; }
-void Log::SetEnabled(bool enabled) { g_enabled = enabled; }
+bool Log::Enabled() {
+    return g_enabled;
+}
+void Log::SetEnabled(bool enabled) {
+    g_enabled = enabled;
+}
 
 Log::Listener Log::SetListener(Listener listener) {
     std::swap(g_listener, listener);

@@ -17,9 +17,21 @@ struct Vector2 {
     constexpr Vector2 operator-() const { return {-x, -y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-    Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2&) const = default;
 
     float Magnitude() const { return std::sqrt(x * x + y * y); }
@@ -42,7 +54,9 @@ struct Vector2 {
     static constexpr Vector2 up() { return {0.0f, 1.0f}; }
 };
 
-constexpr Vector2 operator*(float s, Vector2 v) { return {v.x * s, v.y * s}; }
+constexpr Vector2 operator*(float s, Vector2 v) {
+    return {v.x * s, v.y * s};
+}
 
 struct Vector3 {
     float x = 0.0f;
@@ -51,16 +65,27 @@ struct Vector3 {
 
     constexpr Vector3() = default;
     constexpr Vector3(float x_, float y_, float z_ = 0.0f) : x(x_), y(y_), z(z_) {}
-    constexpr Vector3(Vector2 v) : x(v.x), y(v.y), z(0.0f) {}  // NOLINT: implicit like the engine's own
-    constexpr operator Vector2() const { return {x, y}; }       // NOLINT
+    constexpr Vector3(Vector2 v)
+        : x(v.x), y(v.y), z(0.0f) {}                       // NOLINT: implicit like the engine's own
+    constexpr operator Vector2() const { return {x, y}; }  // NOLINT
 
     constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    Vector3& operator+=(Vector3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(Vector3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vector3&) const = default;
 
     float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
@@ -73,7 +98,9 @@ struct Vector3 {
     static constexpr Vector3 one() { return {1.0f, 1.0f, 1.0f}; }
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 struct Color {
     float r = 1.0f;

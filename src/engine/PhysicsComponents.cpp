@@ -29,7 +29,8 @@ void ReadCollider(PropertyReader& r, Collider2D& c) {
 
 void RegisterPhysicsComponents() {
     ComponentRegistry::Register(
-        "Rigidbody2D", [](GameObject& o, const nlohmann::json& p, std::string* error) -> Component* {
+        "Rigidbody2D",
+        [](GameObject& o, const nlohmann::json& p, std::string* error) -> Component* {
             PropertyReader r(p, "Rigidbody2D");
             RigidbodyType2D type = RigidbodyType2D::Dynamic;
             r.Enum("bodyType", type,

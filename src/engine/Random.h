@@ -12,7 +12,8 @@ namespace engine::random {
 template <class G>
 concept Raw32 = requires(G& g) {
     { g() } -> std::convertible_to<std::uint32_t>;
-} && G::min() == 0 && G::max() == 0xFFFFFFFFu;
+}
+&&G::min() == 0 && G::max() == 0xFFFFFFFFu;
 
 // An integer from lo to hi − 1 (lo when the range is empty). Rejection keeps it unbiased:
 // raw values at or above the largest multiple of the span below 2^32 are drawn again.

@@ -3,9 +3,9 @@
 //
 // A routine is written as the steps it is:
 //     co_await NextFrame{};          // resume on the next frame, after every Update
-//     co_await Seconds{2.5f};        // resume once 2.5 scaled seconds have passed (never at scale 0)
-//     co_await WaitUntil{[&]{ return ready; }};  // tested once a frame, after Update
-//     co_await OtherRoutine();       // run a nested sequence to its end
+//     co_await Seconds{2.5f};        // resume once 2.5 scaled seconds have passed (never at scale
+//     0) co_await WaitUntil{[&]{ return ready; }};  // tested once a frame, after Update co_await
+//     OtherRoutine();       // run a nested sequence to its end
 // Started with Component::StartRoutine, the first step runs inside that call. Only the frame
 // loop resumes a routine, at most once per frame; only the end of the sequence or the
 // destruction of its host ends it.
@@ -137,6 +137,8 @@ struct ChildAwaiter {
 };
 
 // A routine that ends at once; the default for handlers that do nothing.
-inline Routine EmptyRoutine() { return Routine(); }
+inline Routine EmptyRoutine() {
+    return Routine();
+}
 
 }  // namespace engine

@@ -7,7 +7,9 @@ namespace engine {
 
 Scene::Scene() = default;
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 GameObject* Scene::CreateGameObject(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
@@ -256,7 +258,8 @@ void Scene::DestroyNow(GameObject* object) {
         o->m_dying = true;
         o->m_destroyRequested = true;
         subtree.push_back(o);
-        for (auto it = o->m_children.rbegin(); it != o->m_children.rend(); ++it) stack.push_back(*it);
+        for (auto it = o->m_children.rbegin(); it != o->m_children.rend(); ++it)
+            stack.push_back(*it);
     }
     // OnDisable for everything live, then OnDestroy, parent before children.
     object->PropagateActive(false);
@@ -322,7 +325,7 @@ void Scene::Broadcast(const std::function<void(Component&)>& fn) {
     for (auto& o : m_objects)
         if (o)
             for (auto& c : o->m_components)
-            if (c->m_live) live.emplace_back(c.get());
+                if (c->m_live) live.emplace_back(c.get());
     for (auto& r : live)
         if (Component* c = r.Get()) fn(*c);
 }

@@ -6,8 +6,8 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0.0;            // scaled, start of the current frame
-    double fixedTime = 0.0;       // scaled, advanced in whole fixed steps
+    double time = 0.0;       // scaled, start of the current frame
+    double fixedTime = 0.0;  // scaled, advanced in whole fixed steps
     double unscaledTime = 0.0;
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;

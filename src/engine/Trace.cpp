@@ -122,7 +122,8 @@ void Trace::Emit(std::string_view kind, const nlohmann::ordered_json& fields) {
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     if (g_tap) g_tap(line);
     if (g_file || g_recent.count > 0) {
-        std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::string text =
+            line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         if (g_recent.count > 0) Keep(text);
         text.push_back('\n');
         if (g_file) {

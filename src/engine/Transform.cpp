@@ -9,8 +9,8 @@
 namespace engine {
 
 Affine2 Affine2::operator*(const Affine2& o) const {
-    return Affine2{a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-                   b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return Affine2{a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                   b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Affine2 Affine2::Inverse() const {
@@ -54,7 +54,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     ++m_version;
 }
 
-int Transform::childCount() const { return static_cast<int>(m_owner->m_children.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(m_owner->m_children.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -67,16 +69,22 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = m_owner->m_parent ? m_owner->m_parent->m_children
-                                         : m_owner->GetScene().RootObjects();
+    const auto& list =
+        m_owner->m_parent ? m_owner->m_parent->m_children : m_owner->GetScene().RootObjects();
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == m_owner) return static_cast<int>(i);
     return 0;
 }
 
-void Transform::SetSiblingIndex(int index) { m_owner->SetParentInternal(m_owner->m_parent, index); }
-void Transform::SetAsLastSibling() { m_owner->SetParentInternal(m_owner->m_parent, -1); }
-void Transform::SetAsFirstSibling() { m_owner->SetParentInternal(m_owner->m_parent, 0); }
+void Transform::SetSiblingIndex(int index) {
+    m_owner->SetParentInternal(m_owner->m_parent, index);
+}
+void Transform::SetAsLastSibling() {
+    m_owner->SetParentInternal(m_owner->m_parent, -1);
+}
+void Transform::SetAsFirstSibling() {
+    m_owner->SetParentInternal(m_owner->m_parent, 0);
+}
 
 void Transform::SetLocalPosition(Vector3 p) {
     m_localPosition = p;

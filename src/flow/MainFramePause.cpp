@@ -105,7 +105,8 @@ void MainFrame::ScheduleReturnNotification() {
     if (GameInfo::countryCode == "KR" || GameInfo::countryCode == "Unknown") return;
     NotificationManager* notifications = NotificationManager::Instance();
     notifications->Stop(Defines::notificationIdentifier);
-    const std::int64_t delay = ReturnNotificationDelay(DateTimes::LocalWallClock(GameInfo::GetNowTime()));
+    const std::int64_t delay =
+        ReturnNotificationDelay(DateTimes::LocalWallClock(GameInfo::GetNowTime()));
     notifications->OneTime(Defines::notificationIdentifier, delay, Text(TextNo::NotificationTitle),
                            Text(TextNo::NotificationMessage));
 }

@@ -57,8 +57,8 @@ int ScenePlayStateIntro::ContinueDayAfterStart(const std::string& lastPlayDate,
     const std::optional<DateTime> last = DateTimeText::Parse(lastPlayDate);
     if (!last) return continueDay;
     // Calendar arithmetic on the local date, so a day of 23 or 25 hours still moves one day.
-    const std::chrono::year_month_day next{
-        std::chrono::sys_days(DateTimes::LocalDate(*last)) + std::chrono::days(1)};
+    const std::chrono::year_month_day next{std::chrono::sys_days(DateTimes::LocalDate(*last)) +
+                                           std::chrono::days(1)};
     return next.day() == DateTimes::LocalDate(startDateTime).day() ? continueDay + 1 : continueDay;
 }
 

@@ -1,24 +1,29 @@
 #include "framework/Kel_Utils.h"
 
-#include <charconv>
-#include <cmath>
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cmath>
+
+#include "engine/Chars.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "framework/MnDebug.h"
-#include "engine/Chars.h"
 
 namespace {
 
 // 0.01 as the single-precision constant the coin format multiplies by, widened to double.
 constexpr double kCentF = static_cast<double>(0.01f);
 
-double RoundHalfEven(double v) { return std::nearbyint(v); }
+double RoundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
-std::string Fixed2(float v) { return fmt::format("{:.2f}", static_cast<double>(v)); }
+std::string Fixed2(float v) {
+    return fmt::format("{:.2f}", static_cast<double>(v));
+}
 
 }  // namespace
 
@@ -42,7 +47,8 @@ std::string Kel_Utils::DefaultText(float value) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
     std::string text(buf, ec == std::errc() ? end : buf);
-    if (text.find('e') != std::string::npos) text = fmt::format("{:.0f}", static_cast<double>(value));
+    if (text.find('e') != std::string::npos)
+        text = fmt::format("{:.0f}", static_cast<double>(value));
     return text;
 }
 
@@ -73,7 +79,9 @@ std::string Kel_Utils::ExchangeNumberForBalls(std::int64_t n) {
     return scaled(n, 1000000000.0f, "b");
 }
 
-std::string Kel_Utils::ExchangeNumberForFirstBall(std::int64_t n) { return std::to_string(n); }
+std::string Kel_Utils::ExchangeNumberForFirstBall(std::int64_t n) {
+    return std::to_string(n);
+}
 
 std::string Kel_Utils::ExchangeNumberForScore(std::int64_t n) {
     if (n == 0) return "0";
@@ -122,7 +130,9 @@ T ParseDecimal(const std::string& s, const char* what) {
 }
 }  // namespace
 
-int Kel_Utils::StringToInt(const std::string& s) { return ParseDecimal<int>(s, "StringToInt"); }
+int Kel_Utils::StringToInt(const std::string& s) {
+    return ParseDecimal<int>(s, "StringToInt");
+}
 
 float Kel_Utils::StringToFloat(const std::string& s) {
     return ParseDecimal<float>(s, "StringToFloat");
@@ -167,8 +177,8 @@ void Kel_Utils::SetTimeScale(float time) {
 }
 
 float Kel_Utils::GetScreenRate() {
-    const float rate = static_cast<float>(engine::Screen::height()) /
-                       static_cast<float>(engine::Screen::width());
+    const float rate =
+        static_cast<float>(engine::Screen::height()) / static_cast<float>(engine::Screen::width());
     return static_cast<float>(std::nearbyint(static_cast<double>(rate) * 10.0) / 10.0);
 }
 

@@ -289,8 +289,8 @@ typename Holder::SequenceHandler MnBindStateSlots(Holder* holder, const StateVal
     using H = Holder;
     const auto handlers = holder->MnGetHandlerTable().Resolve(state);
     auto entry = [&](MnHandlerKind kind) { return handlers[static_cast<std::size_t>(kind)]; };
-    auto enter = MnBindHandler(holder, entry(MnHandlerKind::EnterState),
-                               typename H::SequenceHandler{});
+    auto enter =
+        MnBindHandler(holder, entry(MnHandlerKind::EnterState), typename H::SequenceHandler{});
     holder->FSM_OnUpdate =
         MnBindHandler(holder, entry(MnHandlerKind::OnUpdate), typename H::StepHandler{});
     holder->FSM_OnFixedUpdate =

@@ -147,7 +147,8 @@ void UISkin::RefreshCards() {
         }
         // Also on every opening: a background earned or chosen since the carousel was built
         // must show its mark as it is now.
-        SetActive(m_scrolling->newMark[i].Get(), std::find(seen.begin(), seen.end(), index) == seen.end());
+        SetActive(m_scrolling->newMark[i].Get(),
+                  std::find(seen.begin(), seen.end(), index) == seen.end());
     }
 }
 

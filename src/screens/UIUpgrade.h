@@ -18,9 +18,9 @@
 #include <functional>
 #include <string>
 
+#include "flow/presentation/IFont.h"
 #include "framework/MnEnum.h"
 #include "framework/ScenePlayState.h"
-#include "flow/presentation/IFont.h"
 #include "screens/UIBase.h"
 
 // The four upgrades; the tab number is this value.

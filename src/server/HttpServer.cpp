@@ -2,16 +2,14 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <sys/resource.h>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -115,7 +113,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
           retryTimer(strand) {
         if (!options.errorBody) options.errorBody = DefaultErrorBody;
         if (!options.log)
-            options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+            options.log = [](const std::string& line) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            };
     }
 
     Response Error(int status, const std::string& message) const {
@@ -180,7 +180,9 @@ class SseStream;
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(std::shared_ptr<Server::Impl> server, tcp::socket socket)
-        : m_server(std::move(server)), m_stream(std::move(socket)), m_heartbeat(m_stream.get_executor()) {
+        : m_server(std::move(server)),
+          m_stream(std::move(socket)),
+          m_heartbeat(m_stream.get_executor()) {
         beast::error_code ec;
         auto peer = m_stream.socket().remote_endpoint(ec);
         if (!ec) {
@@ -197,7 +199,8 @@ public:
 
     void Start() {
         m_server->Register(shared_from_this());
-        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+        asio::dispatch(m_stream.get_executor(),
+                       [self = shared_from_this()] { self->ReadHeader(); });
     }
 
     // Posted by the drain: idle connections close after a short grace, busy ones after their
@@ -255,7 +258,8 @@ private:
         std::size_t limit = m_server->options.maxBodyBytes;
         if (m_route && m_route->options.maxBodyBytes) limit = m_route->options.maxBodyBytes;
         if (auto length = m_parser->content_length(); length && *length > limit)
-            return Refuse(413, "the request body is larger than " + std::to_string(limit) + " bytes");
+            return Refuse(413,
+                          "the request body is larger than " + std::to_string(limit) + " bytes");
         m_parser->body_limit(limit);
         if (m_parser->is_done()) return Dispatch();
         if (beast::iequals(header[http::field::expect], "100-continue")) {
@@ -302,7 +306,8 @@ private:
             std::string real = r.Header("X-Real-IP");
             if (real.empty()) {
                 std::string chain = r.Header("X-Forwarded-For");
-                real = chain.substr(chain.rfind(',') == std::string::npos ? 0 : chain.rfind(',') + 1);
+                real =
+                    chain.substr(chain.rfind(',') == std::string::npos ? 0 : chain.rfind(',') + 1);
             }
             real.erase(std::remove_if(real.begin(), real.end(),
                                       [](unsigned char c) { return std::isspace(c); }),
@@ -320,7 +325,8 @@ private:
     Response Answer(Request& req) {
         if (!m_route) {
             if (m_missStatus == 405) {
-                Response r = m_server->Error(405, req.method + " is not allowed here; use " + m_allow);
+                Response r =
+                    m_server->Error(405, req.method + " is not allowed here; use " + m_allow);
                 r.Header("Allow", m_allow);
                 return r;
             }
@@ -386,12 +392,11 @@ private:
                 guard = std::move(waiting->guard);
             }
             if (!self) return;  // answered already
-            asio::post(self->m_stream.get_executor(),
-                       [self, guard, res = std::move(res), version, keepAlive]() mutable {
-                           self->Write(std::move(res), version,
-                                       keepAlive && !self->m_server->draining);
-                           guard->reset();
-                       });
+            asio::post(self->m_stream.get_executor(), [self, guard, res = std::move(res), version,
+                                                       keepAlive]() mutable {
+                self->Write(std::move(res), version, keepAlive && !self->m_server->draining);
+                guard->reset();
+            });
         };
         try {
             start(answer);
@@ -418,15 +423,16 @@ private:
         msg->keep_alive(keepAlive);
         msg->prepare_payload();
         m_stream.expires_after(m_server->options.writeTimeout);
-        http::async_write(m_stream, *msg,
-                          [self = shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
-                              if (ec) return self->Close();
-                              // An answer that promised to keep the connection stays a kept
-                              // one even when the drain began meanwhile: the client (a proxy's
-                              // pool) may already be sending on it, so it gets the idle grace.
-                              if (keepAlive) return self->ReadHeader();
-                              self->Linger();
-                          });
+        http::async_write(
+            m_stream, *msg,
+            [self = shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
+                if (ec) return self->Close();
+                // An answer that promised to keep the connection stays a kept
+                // one even when the drain began meanwhile: the client (a proxy's
+                // pool) may already be sending on it, so it gets the idle grace.
+                if (keepAlive) return self->ReadHeader();
+                self->Linger();
+            });
     }
 
     // Ends a connection gently: stop sending, then read and drop what the client still sends
@@ -530,7 +536,8 @@ public:
             pos = nl == std::string_view::npos ? data.size() + 1 : nl + 1;
         } while (pos <= data.size());
         text += "\n";
-        asio::post(s->Executor(), [s, text = std::move(text)]() mutable { s->QueueEvent(std::move(text)); });
+        asio::post(s->Executor(),
+                   [s, text = std::move(text)]() mutable { s->QueueEvent(std::move(text)); });
         return true;
     }
     void Close() override {
@@ -543,9 +550,8 @@ public:
     void OnClose(std::function<void()> callback) override {
         auto s = m_session.lock();
         if (!s) return callback();
-        asio::post(s->Executor(), [s, cb = std::move(callback)]() mutable {
-            s->AddCloseCallback(std::move(cb));
-        });
+        asio::post(s->Executor(),
+                   [s, cb = std::move(callback)]() mutable { s->AddCloseCallback(std::move(cb)); });
     }
 
 private:
@@ -560,8 +566,9 @@ void Session::OpenStream(Response res) {
     m_stream.expires_never();
     // The body runs until the connection closes, so no length and no keep-alive; nginx and
     // other proxies are told not to buffer it.
-    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
-                       "Cache-Control: no-cache\r\nX-Accel-Buffering: no\r\nConnection: close\r\n";
+    std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+        "Cache-Control: no-cache\r\nX-Accel-Buffering: no\r\nConnection: close\r\n";
     for (auto& [name, value] : res.headers)
         head += StripLineBreaks(name) + ": " + StripLineBreaks(value) + "\r\n";
     head += "\r\n";
@@ -605,11 +612,11 @@ void Session::WriteNext() {
 // Whatever the client sends now is dropped; its end (or an error) ends the stream.
 void Session::WatchClient() {
     m_discard.resize(4096);
-    m_stream.socket().async_read_some(asio::buffer(m_discard),
-                                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                          if (ec) return self->EndStream(false);
-                                          self->WatchClient();
-                                      });
+    m_stream.socket().async_read_some(
+        asio::buffer(m_discard), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->EndStream(false);
+            self->WatchClient();
+        });
 }
 
 void Session::Beat() {
@@ -667,21 +674,22 @@ void Server::Impl::Unregister(Session* s) {
 }
 
 void Server::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](beast::error_code ec,
-                                                                             tcp::socket socket) {
-        if (self->draining || !self->acceptor.is_open()) return;
-        if (ec) {
-            // Out of descriptors or a similar passing failure: try again shortly rather than spin.
-            self->options.log("accept: " + ec.message());
-            self->retryTimer.expires_after(std::chrono::milliseconds(50));
-            self->retryTimer.async_wait([self](beast::error_code e) {
-                if (!e) self->Accept();
-            });
-            return;
-        }
-        std::make_shared<Session>(self, std::move(socket))->Start();
-        self->Accept();
-    });
+    acceptor.async_accept(asio::make_strand(io),
+                          [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+                              if (self->draining || !self->acceptor.is_open()) return;
+                              if (ec) {
+                                  // Out of descriptors or a similar passing failure: try again
+                                  // shortly rather than spin.
+                                  self->options.log("accept: " + ec.message());
+                                  self->retryTimer.expires_after(std::chrono::milliseconds(50));
+                                  self->retryTimer.async_wait([self](beast::error_code e) {
+                                      if (!e) self->Accept();
+                                  });
+                                  return;
+                              }
+                              std::make_shared<Session>(self, std::move(socket))->Start();
+                              self->Accept();
+                          });
 }
 
 void Server::Impl::BeginDrain() {

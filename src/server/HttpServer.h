@@ -6,8 +6,8 @@
 // Use:
 //   httpserver::Options opts;            // limits, time-outs, threads (defaults below)
 //   httpserver::Server server(opts);
-//   server.Route("GET", "/api/v1/thing", [](const Request& req) { return Response::Json(200, j); });
-//   server.Route("POST", "/api/v1/form", handler, {.body = BodyKind::Form});
+//   server.Route("GET", "/api/v1/thing", [](const Request& req) { return Response::Json(200, j);
+//   }); server.Route("POST", "/api/v1/form", handler, {.body = BodyKind::Form});
 //   server.Route("GET", "/events/*", streamHandler);     // "*" at the end: a prefix route
 //   int port = server.Bind("127.0.0.1", 0);              // listening from here on; -1 on failure
 //   server.StopOnSignals();                              // SIGINT/SIGTERM drain the server
@@ -125,16 +125,16 @@ struct RouteOptions {
 };
 
 struct Options {
-    int threads = 0;                      // runner threads; 0: the machine's cores, at least 2
-    std::size_t maxBodyBytes = 1 << 20;   // larger bodies are refused with 413
-    std::size_t maxHeaderBytes = 16384;   // request line and headers; beyond: 431
-    std::chrono::milliseconds idleTimeout{60000};     // between requests of a connection
-    std::chrono::milliseconds requestTimeout{30000};  // from its first byte to its last
-    std::chrono::milliseconds writeTimeout{30000};    // an answer (or an event) to be taken
-    std::chrono::milliseconds drainTimeout{10000};    // Stop's wait for requests in flight
-    std::chrono::milliseconds drainIdleGrace{500};    // an idle connection's wait in the drain
-    std::chrono::milliseconds streamHeartbeat{15000}; // a comment line keeps proxies open
-    std::size_t maxStreamQueueBytes = 1 << 20;        // per event stream
+    int threads = 0;                     // runner threads; 0: the machine's cores, at least 2
+    std::size_t maxBodyBytes = 1 << 20;  // larger bodies are refused with 413
+    std::size_t maxHeaderBytes = 16384;  // request line and headers; beyond: 431
+    std::chrono::milliseconds idleTimeout{60000};      // between requests of a connection
+    std::chrono::milliseconds requestTimeout{30000};   // from its first byte to its last
+    std::chrono::milliseconds writeTimeout{30000};     // an answer (or an event) to be taken
+    std::chrono::milliseconds drainTimeout{10000};     // Stop's wait for requests in flight
+    std::chrono::milliseconds drainIdleGrace{500};     // an idle connection's wait in the drain
+    std::chrono::milliseconds streamHeartbeat{15000};  // a comment line keeps proxies open
+    std::size_t maxStreamQueueBytes = 1 << 20;         // per event stream
     int backlog = 4096;                                // listen queue
     // Loopback peers only: take the client's address from X-Real-IP / X-Forwarded-For, as a
     // reverse proxy on the same machine passes it.

@@ -117,9 +117,9 @@ TEST(GameBinary, BadInputEndsWithOneErrorLineAndStatusTwo) {
     }
     // Nor does a refused run leave a new, empty replay behind.
     const std::string fresh = (dir / "fresh.replay").string();
-    auto r = RunGame({"--headless", "--frames", "1", "--data-dir", data, "--record", fresh,
-                      "--script", notJson},
-                     dir.path());
+    auto r = RunGame(
+        {"--headless", "--frames", "1", "--data-dir", data, "--record", fresh, "--script", notJson},
+        dir.path());
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_FALSE(std::filesystem::exists(fresh));
 }
@@ -275,8 +275,8 @@ TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndAKilledOneFreesIt) {
 
     // Each of the others runs in a folder of its own so their captured output stays apart.
     std::filesystem::create_directory(dir / "second");
-    auto second = RunGame({"--headless", "--frames", "60", "--trace", "t.jsonl", "--data-dir", data},
-                          dir / "second");
+    auto second = RunGame(
+        {"--headless", "--frames", "60", "--trace", "t.jsonl", "--data-dir", data}, dir / "second");
     EXPECT_TRUE(second.exited);
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(Lines(second.err).size(), 1u) << second.err;
@@ -287,8 +287,7 @@ TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndAKilledOneFreesIt) {
     auto killed = gametest::WaitGame(first, dir.path());
     EXPECT_FALSE(killed.exited);
     std::filesystem::create_directory(dir / "third");
-    auto third =
-        RunGame({"--headless", "--frames", "60", "--data-dir", data}, dir / "third");
+    auto third = RunGame({"--headless", "--frames", "60", "--data-dir", data}, dir / "third");
     EXPECT_TRUE(third.exited);
     EXPECT_EQ(third.status, 0) << third.err;
 }

@@ -78,8 +78,8 @@ protected:
 
     void MakeEngine(Screen screen) {
         engine.reset();
-        engine = std::make_unique<engine::Engine>(
-            engine::EngineOptions{0, screen.width, screen.height});
+        engine =
+            std::make_unique<engine::Engine>(engine::EngineOptions{0, screen.width, screen.height});
         ASSERT_TRUE(engine::AssetStore::Instance().SetRoot(engine::AssetStore::DefaultRoot()));
         // As the app does before anything loads.
         engine::RegisterBuiltinComponents();
@@ -93,8 +93,8 @@ protected:
         o->transform().SetPosition({0, screen.cameraY, -10});
         camera = o->AddComponent<engine::Camera>();
         if (!listening) {
-            previous = engine::Log::SetListener(
-                [this](engine::LogLevel level, const std::string& m) {
+            previous =
+                engine::Log::SetListener([this](engine::LogLevel level, const std::string& m) {
                     lines.emplace_back(level, m);
                 });
             listening = true;
@@ -171,8 +171,8 @@ TEST_F(ArtTemplates, EveryBackgroundFitsWithTheParts) {
             EXPECT_TRUE(ImageExists(row.value(image, ""))) << image;
 
         lines.clear();
-        engine::GameObject* field =
-            Make("Prefabs/" + row.value("resourcesPath", "") + "/" + row.value("resourcesName", ""));
+        engine::GameObject* field = Make("Prefabs/" + row.value("resourcesPath", "") + "/" +
+                                         row.value("resourcesName", ""));
         ASSERT_NE(field, nullptr);
         // As the background manager does with a loaded background.
         auto* background = field->AddComponent<BackGround>();
@@ -187,8 +187,8 @@ TEST_F(ArtTemplates, EveryBackgroundFitsWithTheParts) {
 
         // Solid, and their inner faces on the screen's edges.
         const float floorY = background->GetFloorPosition().y;
-        for (engine::GameObject* part : {background->GetFloor(), background->GetWallL(),
-                                         background->GetWallR()}) {
+        for (engine::GameObject* part :
+             {background->GetFloor(), background->GetWallL(), background->GetWallR()}) {
             auto* box = part->GetComponent<engine::BoxCollider2D>();
             ASSERT_NE(box, nullptr) << part->name();
             EXPECT_FALSE(box->isTrigger()) << part->name();
@@ -272,14 +272,16 @@ TEST_F(BackgroundPictures, FillTheScreenWithoutSeams) {
             auto* background = field->AddComponent<BackGround>();
             // A cannon and some balls, to judge the picture behind them.
             const json& cannonRow = cannons[static_cast<std::size_t>(index - 1) % cannons.size()];
-            if (engine::GameObject* cannon = Make("Prefabs/Characters/" +
-                                                  cannonRow.value("resourcesName", ""))) {
+            if (engine::GameObject* cannon =
+                    Make("Prefabs/Characters/" + cannonRow.value("resourcesName", ""))) {
                 const engine::Vector2 at = background->GetCharSpawnPosition();
                 cannon->transform().SetPosition({at.x, at.y, 0});
             }
             const std::string balls = row.value("ballImage_m", "");
-            for (auto [x, y, size] : {std::tuple{-2.6f, -1.0f, 'x'}, {1.8f, 2.2f, 'l'},
-                                      {3.2f, -4.0f, 'm'}, {-0.6f, 4.4f, 's'}}) {
+            for (auto [x, y, size] : {std::tuple{-2.6f, -1.0f, 'x'},
+                                      {1.8f, 2.2f, 'l'},
+                                      {3.2f, -4.0f, 'm'},
+                                      {-0.6f, 4.4f, 's'}}) {
                 engine::GameObject* ball = engine->GetScene().CreateGameObject("Ball");
                 ball->transform().SetPosition({x, y, 0});
                 std::string body = balls;
@@ -305,8 +307,8 @@ TEST_F(BackgroundPictures, FillTheScreenWithoutSeams) {
                     (dir / ("background_" + std::to_string(index) + ".png")).string(), &error))
                     << error;
             }
-            std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
-                renderer->Capture(&error), SDL_FreeSurface);
+            std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(renderer->Capture(&error),
+                                                                          SDL_FreeSurface);
             ASSERT_TRUE(shot) << error;
             for (int r : {0, shot->h / 2, shot->h - 1})
                 for (int x = 0; x < shot->w; x += 60) {
@@ -329,8 +331,8 @@ TEST_F(ArtTemplates, EveryCannonHasTheParts) {
         EXPECT_TRUE(ImageExists(row.value("bandImage", "")));
 
         lines.clear();
-        engine::GameObject* cannon =
-            Make("Prefabs/" + row.value("resourcesPath", "") + "/" + row.value("resourcesName", ""));
+        engine::GameObject* cannon = Make("Prefabs/" + row.value("resourcesPath", "") + "/" +
+                                          row.value("resourcesName", ""));
         ASSERT_NE(cannon, nullptr);
         engine->RunSimulatedFrame();
         EXPECT_EQ(Problems(), std::vector<std::string>{});
@@ -366,10 +368,10 @@ TEST_F(ArtTemplates, EveryCannonHasTheParts) {
             bool shoot, death, extraLife;
             const char* state;
         };
-        for (const Step& s : {Step{false, false, false, "Idle"}, Step{true, false, false, "Shoot"},
-                              Step{true, true, false, "Death"}, Step{false, false, true, "ExtraLife"},
-                              Step{true, false, false, "Shoot"},
-                              Step{false, false, false, "Idle"}}) {
+        for (const Step& s :
+             {Step{false, false, false, "Idle"}, Step{true, false, false, "Shoot"},
+              Step{true, true, false, "Death"}, Step{false, false, true, "ExtraLife"},
+              Step{true, false, false, "Shoot"}, Step{false, false, false, "Idle"}}) {
             animator->SetBool("Shoot", s.shoot);
             animator->SetBool("Death", s.death);
             animator->SetBool("ExtraLife", s.extraLife);

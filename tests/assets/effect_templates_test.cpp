@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetTestSupport.h"
 #include "battle/BattleComponents.h"
 #include "engine/BuiltinComponents.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "flow/presentation/Effect.h"

@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "engine/assets/AssetTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/assets/AssetRefs.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/ClipInfo.h"
 

@@ -45,8 +45,8 @@ bool Touches(const FieldPlanner& planner, const Observation& o, const BallView& 
     for (int k = 0; k <= 60; ++k) {
         const auto p = planner.Predict(o, b, k / 60.0f);
         const float dx = std::max(0.0f, std::fabs(p.x - x) - o.cannonHalf.x);
-        const float dy = std::max(0.0f, std::fabs(p.y - (o.cannon.y + o.cannonBodyY)) -
-                                             o.cannonHalf.y);
+        const float dy =
+            std::max(0.0f, std::fabs(p.y - (o.cannon.y + o.cannonBodyY)) - o.cannonHalf.y);
         if (dx * dx + dy * dy < b.radius * b.radius) return true;
     }
     return false;

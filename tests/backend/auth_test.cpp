@@ -106,7 +106,8 @@ TEST_F(AuthTest, EmailAccountsKeepOnlyAHashAndTellFailuresApart) {
         const std::string bytes = ReadFile(dir.path().string() + "/backend/" + file);
         EXPECT_EQ(bytes.find(password), std::string::npos) << file;
     }
-    EXPECT_NE(ReadFile(dir.path().string() + "/backend/server.db").find("$argon2id$"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path().string() + "/backend/server.db").find("$argon2id$"),
+              std::string::npos);
 
     auth().SignOut();
     struct Case {
@@ -247,7 +248,8 @@ TEST_F(BackendTest, AnExpiredAccessTokenIsRenewedOnTheWay) {
 
     hosted::SecretKey key{};
     std::string error;
-    ASSERT_TRUE(hosted::LoadOrCreateKey(dir.path().string() + "/backend/server.key", &key, &error)) << error;
+    ASSERT_TRUE(hosted::LoadOrCreateKey(dir.path().string() + "/backend/server.key", &key, &error))
+        << error;
     const std::int64_t past = hosted::UnixNow() - 60;
     const std::string expired = hosted::SignPayload(
         key, nlohmann::json{{"typ", "access"}, {"uid", uid}, {"iat", past}, {"exp", past}}.dump());

@@ -77,7 +77,8 @@ TEST(IdToken, ForgedExpiredAndMalformedTokensAreRejected) {
         {"payload edited", flipped + "." + mac, "bad signature"},
         {"mac edited", body + "." + flippedMac, "bad signature"},
         {"payload swapped", otherPayload + "." + mac, "bad signature"},
-        {"key of another folder", IssueIdToken(otherDir.path(), "acct-1", "", 3600), "bad signature"},
+        {"key of another folder", IssueIdToken(otherDir.path(), "acct-1", "", 3600),
+         "bad signature"},
         {"expired", IssueIdToken(dir.path(), "acct-1", "", -1), "expired"},
         {"other issuer", SignWithFolderKey(dir.path(), payload("someone-else", now + 3600)),
          "issuer"},
@@ -98,7 +99,8 @@ TEST(IdToken, DamagedKeyFileIsReportedNotReplaced) {
     TempDir dir;
     const std::string token = IssueIdToken(dir.path(), "acct-1", "", 3600);
     {
-        std::ofstream out(dir.path().string() + "/backend/identity.key", std::ios::binary | std::ios::trunc);
+        std::ofstream out(dir.path().string() + "/backend/identity.key",
+                          std::ios::binary | std::ios::trunc);
         out << "short";
     }
     std::string error;

@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "engine/prefs/PrefsTestSupport.h"
 #include "data/AchievementManager.h"
 #include "data/GameInfo.h"
 #include "data/XEncryptionDividedNumberManager.h"
 #include "engine/Engine.h"
+#include "engine/prefs/PrefsTestSupport.h"
 
 namespace {
 

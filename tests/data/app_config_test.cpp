@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "engine/prefs/PrefsTestSupport.h"
 #include "data/ConfigInfo.h"
+#include "engine/prefs/PrefsTestSupport.h"
 
 namespace {
 

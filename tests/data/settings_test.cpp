@@ -37,9 +37,7 @@ protected:
               R"({"APPSFLYER_DEV_KEY":"dev-key","serviceBaseUrl":"http://127.0.0.1:7000",
                                             "ADMOB_APPID_ANDROID":"app-a"})");
     }
-    void TearDown() override {
-        Settings::Set(Settings{});
-    }
+    void TearDown() override { Settings::Set(Settings{}); }
     test_support::TempDir root{"data-settings"};
     fs::path assets, data;
 };

@@ -1,9 +1,10 @@
+#include "engine/Routine.h"
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Routine.h"
 #include "engine/Time.h"
 
 using namespace engine;
@@ -145,14 +146,14 @@ TEST_F(RoutineTest, RoutineStartedFromARoutineWaitsForTheNextFrame) {
 TEST_F(RoutineTest, AFailingStepEndsOnlyItsRoutineWithADiagnostic) {
     Host* h = MakeHost(&log);
     std::vector<std::string> errors;
-    auto previous = engine::Log::SetListener(
-        [&](LogLevel level, const std::string& m) {
-            if (level == LogLevel::Error) errors.push_back(m);
-        });
+    auto previous = engine::Log::SetListener([&](LogLevel level, const std::string& m) {
+        if (level == LogLevel::Error) errors.push_back(m);
+    });
     h->StartRoutine([]() -> Routine {
         co_await NextFrame{};
         throw std::runtime_error("boom");
-    }().Named("Exploder"));
+    }()
+                                .Named("Exploder"));
     engine->RunFrames(2);
     engine::Log::SetListener(previous);
     ASSERT_EQ(errors.size(), 1u);

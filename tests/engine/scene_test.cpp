@@ -1,8 +1,9 @@
+#include "engine/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "engine/GameObject.h"
-#include "engine/Scene.h"
 
 using namespace engine;
 using Log = std::vector<std::string>;
@@ -42,8 +43,8 @@ TEST_F(SceneTest, AwakeWaitsForFirstActivationOfHierarchy) {
     parent->SetActive(false);
     parent->SetActive(true);
     engine->RunSimulatedFrame();
-    EXPECT_EQ(log, (Log{"c:Awake", "c:OnEnable", "c:OnDisable", "c:OnEnable", "c:Start",
-                        "c:Update"}))
+    EXPECT_EQ(log,
+              (Log{"c:Awake", "c:OnEnable", "c:OnDisable", "c:OnEnable", "c:Start", "c:Update"}))
         << "Awake once, Start once, before the first Update";
 }
 
@@ -55,8 +56,8 @@ TEST_F(SceneTest, DisabledComponentSkipsUpdateButKeepsObjectActive) {
     engine->RunFrames(2);
     r->SetEnabled(true);
     engine->RunSimulatedFrame();
-    EXPECT_EQ(log, (Log{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:OnDisable",
-                        "a:OnEnable", "a:Update"}));
+    EXPECT_EQ(log, (Log{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:OnDisable", "a:OnEnable",
+                        "a:Update"}));
 }
 
 TEST_F(SceneTest, ObjectCreatedDuringUpdateStartsNextFrame) {

@@ -1,8 +1,9 @@
+#include "engine/Time.h"
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "engine/GameObject.h"
-#include "engine/Time.h"
 
 using namespace engine;
 

@@ -707,10 +707,10 @@ std::vector<int> PlayStartLevels(const flowtest::Trace& trace, double from) {
 std::optional<GameRun> ClearLevelTwo(const servicestest::GameService& service,
                                      const std::function<std::string(double x)>& scriptFor) {
     Device first;
-    GameRun made = first.Start(flowtest::kFramesToLobby,
-                               {"--service-url", service.Url(), "--autoplay", "standard",
-                                "--autoplay-buy", "none", "--autoplay-start", "1:40:20:1:100000",
-                                "--autoplay-attempts", "1"});
+    GameRun made =
+        first.Start(flowtest::kFramesToLobby,
+                    {"--service-url", service.Url(), "--autoplay", "standard", "--autoplay-buy",
+                     "none", "--autoplay-start", "1:40:20:1:100000", "--autoplay-attempts", "1"});
     EXPECT_TRUE(made.trace.Has("state", {{"state", "ScenePlayStateSuccess"}}));
     for (double x : {0.3, 0.6, 0.2, 0.7, 0.4, 0.8, 0.5}) {
         Device device;

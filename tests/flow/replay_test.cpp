@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -65,9 +65,9 @@ std::vector<std::string> TraceLines(const GameRun& run) {
 
 struct RoundTrip {
     const char* name;
-    Json script;                               // null: no script
+    Json script;  // null: no script
     bool offline = false;
-    bool gift = false;                         // a gift for every player waits on the service
+    bool gift = false;  // a gift for every player waits on the service
     std::function<void(const flowtest::Trace&)> recorded;  // what the recorded run shows
     bool backend = false;  // against a game-backend server, which is gone for the replay
     std::vector<std::string> extra = {};  // further options of the recording
@@ -87,7 +87,8 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
     std::vector<std::string> args{"--seed", "7", "--record", device.File("run.replay")};
     if (c.backend) {
         server.emplace(serverDir.path().string(), "127.0.0.1:0",
-                       std::vector<std::string>{"--config-seed", GAME_SOURCE_DIR "/assets/config/app-config.json"});
+                       std::vector<std::string>{"--config-seed",
+                                                GAME_SOURCE_DIR "/assets/config/app-config.json"});
         ASSERT_TRUE(server->Started());
         args.insert(args.end(), {"--backend-url", server->Url()});
     }
@@ -95,7 +96,8 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
         args.push_back("--offline");
     else
         args.insert(args.end(), {"--service-url", service.Url()});
-    if (!c.script.is_null()) args.insert(args.end(), {"--script", device.Write("s.json", c.script.dump())});
+    if (!c.script.is_null())
+        args.insert(args.end(), {"--script", device.Write("s.json", c.script.dump())});
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     GameRun recorded = device.Start(c.offline ? 600 : kFrames, args);
     ASSERT_TRUE(recorded.result.exited && recorded.result.status == 0) << recorded.result.err;
@@ -109,7 +111,8 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
     fs::remove_all(device.dataDir());
     const std::string replayTrace = device.File("replayed.jsonl");
     gametest::GameResult played = gametest::RunGame(
-        {"--headless", "--replay", device.File("run.replay"), "--trace", replayTrace}, device.dir());
+        {"--headless", "--replay", device.File("run.replay"), "--trace", replayTrace},
+        device.dir());
     ASSERT_TRUE(played.exited) << played.err;
     EXPECT_EQ(played.status, 0) << played.err;
     std::vector<std::string> replayed;
@@ -117,7 +120,8 @@ TEST_P(ReplayRoundTrip, ReplayWritesTheRecordedTrace) {
         if (!line.empty()) replayed.push_back(Json::parse(line).dump());
     const std::vector<std::string> original = TraceLines(recorded);
     ASSERT_EQ(replayed.size(), original.size());
-    for (std::size_t i = 0; i < original.size(); ++i) ASSERT_EQ(replayed[i], original[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < original.size(); ++i)
+        ASSERT_EQ(replayed[i], original[i]) << "line " << i + 1;
 }
 
 bool HasState(const flowtest::Trace& trace, const char* state) {
@@ -133,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false, flowtest::AgentPlayArgs()},
         // The continue offer's video button: 210 canvas units left of the centre, 90 below.
-        RoundTrip{"FailedAndContinuedWithAVideo", TapsAt(0.306, 0.547, kFrames / 60.0), false, false,
+        RoundTrip{"FailedAndContinuedWithAVideo", TapsAt(0.306, 0.547, kFrames / 60.0), false,
+                  false,
                   [](const flowtest::Trace& t) {
                       EXPECT_TRUE(HasState(t, "ScenePlayStateRetry")) << "no continue";
                       EXPECT_TRUE(t.Has("ad", {{"unit", "rewardedVideo"}, {"event", "rewarded"}}));
@@ -169,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 // A small replay written by hand: the header, the lines, and the end line that checks them.
-std::string HandMade(const Json& header, const std::vector<std::string>& lines, std::uint64_t frames) {
+std::string HandMade(const Json& header, const std::vector<std::string>& lines,
+                     std::uint64_t frames) {
     std::string text = header.dump() + "\n";
     for (const std::string& line : lines) text += line + "\n";
     engine::replay::Tape::StartRecording(text.substr(0, text.size() - 1));
@@ -191,7 +197,8 @@ TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
     // The folder goes with it, but not the embedded backend server's keys: a replay goes with
     // bug reports.
     const std::string text = Unzipped(device.File("ok.replay"));
-    EXPECT_NE(text.find(R"("file":"backend/device.db")"), std::string::npos) << "no data folder on it";
+    EXPECT_NE(text.find(R"("file":"backend/device.db")"), std::string::npos)
+        << "no data folder on it";
     for (const char* secret : {R"("file":"backend/server.key")", R"("file":"backend/admin.key")"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 
@@ -204,13 +211,15 @@ TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
     fs::copy_file(GAME_SOURCE_DIR "/assets/manifest.json", assets / "manifest.json");
     std::ofstream(assets / "manifest.json", std::ios::app) << "\n";
 
-    Json header = {{"replay", 2}, {"game", "0.0.1"}, {"content", "x"}, {"seed", 0},
-                   {"width", 540}, {"height", 960}, {"offline", true}, {"serviceUrl", ""}, {"backendUrl", ""},
-                   {"env", Json::object()}};
+    Json header = {
+        {"replay", 2},      {"game", "0.0.1"},      {"content", "x"},  {"seed", 0},
+        {"width", 540},     {"height", 960},        {"offline", true}, {"serviceUrl", ""},
+        {"backendUrl", ""}, {"env", Json::object()}};
     const std::string otherGame = device.Write("other-game.replay", HandMade(header, {}, 1));
     header["replay"] = 9;
     const std::string otherFormat = device.Write("other-format.replay", HandMade(header, {}, 1));
-    const std::string truncated = device.Write("truncated.replay", whole.substr(0, whole.size() / 2));
+    const std::string truncated =
+        device.Write("truncated.replay", whole.substr(0, whole.size() / 2));
     std::string flipped = HandMade({{"replay", 2}}, {R"({"f":1,"dt":0.5})"}, 1);
     flipped[flipped.find("0.5")] = '1';
     const std::string damaged = device.Write("damaged.replay", flipped);
@@ -219,7 +228,8 @@ TEST(Replay, RefusesOtherGamesOtherContentAndDamage) {
         std::vector<std::string> args;
         const char* named;  // what the one line names
     } cases[] = {
-        {{"--replay", device.File("ok.replay"), "--assets", assets.string()}, "other assets and tables"},
+        {{"--replay", device.File("ok.replay"), "--assets", assets.string()},
+         "other assets and tables"},
         {{"--replay", otherGame}, "made by game 0.0.1, this is game"},
         {{"--replay", otherFormat}, "format 9"},
         {{"--replay", truncated}, "truncated"},
@@ -249,26 +259,28 @@ TEST(Determinism, FixedReplayEndsInTheStoredDigests) {
     if (std::getenv("GAME_UPDATE_REPLAY")) {
         servicestest::GameService service("US");
         fs::create_directories(stored);
-        std::vector<std::string> args{"--seed", "7", "--service-url", service.Url(), "--record",
-                                      replay.string()};
+        std::vector<std::string> args{"--seed",      "7",        "--service-url",
+                                      service.Url(), "--record", replay.string()};
         for (const std::string& arg : flowtest::AgentPlayArgs()) args.push_back(arg);
         GameRun made = device.Start(12000, args);
         ASSERT_EQ(made.result.status, 0) << made.result.err;
         ASSERT_TRUE(HasState(made.trace, "ScenePlayStateSuccess")) << "the run clears no level";
         const std::optional<Json> digest = made.trace.First("digest");
         ASSERT_TRUE(digest);
-        std::ofstream(digests) << Json{{"physics", (*digest)["physics"]}, {"game", (*digest)["game"]}}.dump(2)
-                               << "\n";
+        std::ofstream(digests)
+            << Json{{"physics", (*digest)["physics"]}, {"game", (*digest)["game"]}}.dump(2) << "\n";
         GTEST_SKIP() << "wrote " << replay << " and " << digests;
     }
     const std::string trace = device.File("replayed.jsonl");
-    const gametest::GameResult played =
-        gametest::RunGame({"--headless", "--replay", replay.string(), "--trace", trace}, device.dir());
-    ASSERT_EQ(played.status, 0) << played.err << "(if the assets or tables changed on purpose, "
+    const gametest::GameResult played = gametest::RunGame(
+        {"--headless", "--replay", replay.string(), "--trace", trace}, device.dir());
+    ASSERT_EQ(played.status, 0) << played.err
+                                << "(if the assets or tables changed on purpose, "
                                    "record the replay anew: see this test's comment)";
     std::optional<Json> digest;
     for (const std::string& line : gametest::Lines(gametest::ReadFile(trace)))
-        if (!line.empty() && Json::parse(line).value("kind", "") == "digest") digest = Json::parse(line);
+        if (!line.empty() && Json::parse(line).value("kind", "") == "digest")
+            digest = Json::parse(line);
     ASSERT_TRUE(digest) << "no digest line";
     const Json expected = Json::parse(gametest::ReadFile(digests));
     EXPECT_EQ((*digest)["physics"], expected["physics"])
@@ -286,8 +298,8 @@ TEST(CrashReport, ForcedCrashLeavesAReportWhoseReplayReproducesTheRun) {
     const fs::path fifo = device.dir() / "trace.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const pid_t pid = gametest::StartGame(
-        {"--headless", "--seed", "7", "--frames", "1000000", "--data-dir", device.dataDir().string(),
-         "--service-url", service.Url(), "--script",
+        {"--headless", "--seed", "7", "--frames", "1000000", "--data-dir",
+         device.dataDir().string(), "--service-url", service.Url(), "--script",
          device.Write("s.json", flowtest::SweepPlayScript(600.0).dump()), "--trace", fifo.string()},
         device.dir());
     // The trace comes through the pipe as it is written: the crash comes at a frame of play.
@@ -324,7 +336,8 @@ TEST(CrashReport, ForcedCrashLeavesAReportWhoseReplayReproducesTheRun) {
     const std::size_t backtraceAt = text.find("--- backtrace ---\n");
     ASSERT_NE(traceAt, std::string::npos);
     ASSERT_NE(backtraceAt, std::string::npos);
-    EXPECT_NE(text.find("RunApp", backtraceAt), std::string::npos) << "no symbols: " << text.substr(backtraceAt);
+    EXPECT_NE(text.find("RunApp", backtraceAt), std::string::npos)
+        << "no symbols: " << text.substr(backtraceAt);
     // The report's trace lines are the last ones the run wrote (at most 200).
     std::vector<std::string> kept;
     std::istringstream lines(text.substr(traceAt + 25, backtraceAt - traceAt - 25));
@@ -345,10 +358,10 @@ TEST(CrashReport, ForcedCrashLeavesAReportWhoseReplayReproducesTheRun) {
     const std::uint64_t crashFrame = Json::parse(end).value("end", std::uint64_t{0});
     ASSERT_GE(crashFrame, 3000u);
     const std::string replayTrace = device.File("replayed.jsonl");
-    const gametest::GameResult played = gametest::RunGame(
-        {"--headless", "--replay", replay.string(), "--frames", std::to_string(crashFrame - 1),
-         "--trace", replayTrace},
-        device.dir());
+    const gametest::GameResult played =
+        gametest::RunGame({"--headless", "--replay", replay.string(), "--frames",
+                           std::to_string(crashFrame - 1), "--trace", replayTrace},
+                          device.dir());
     ASSERT_EQ(played.status, 0) << played.err;
     std::vector<std::string> expected, actual;
     for (const Json& line : written)
@@ -361,7 +374,8 @@ TEST(CrashReport, ForcedCrashLeavesAReportWhoseReplayReproducesTheRun) {
     }
     // After them the replay writes what its own quit does, which the crashed run never did.
     ASSERT_GE(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
 
     // The next start names the report once.
     GameRun next = device.Start(5, {"--offline"});
@@ -383,7 +397,8 @@ TEST(Determinism, LibcxxBuildPlaysTheSameRuns) {
     fs::create_directories(dir);
     const std::string log = (dir / "build-libcxx.log").string();
     const int built = std::system(
-        ("'" GAME_SOURCE_DIR "/scripts/build-libcxx' '" + dir.string() + "' >'" + log + "' 2>&1").c_str());
+        ("'" GAME_SOURCE_DIR "/scripts/build-libcxx' '" + dir.string() + "' >'" + log + "' 2>&1")
+            .c_str());
     ASSERT_TRUE(WIFEXITED(built)) << gametest::ReadFile(log);
     if (WEXITSTATUS(built) == 77) GTEST_SKIP() << gametest::ReadFile(log);
     ASSERT_EQ(WEXITSTATUS(built), 0) << gametest::ReadFile(log);
@@ -391,8 +406,9 @@ TEST(Determinism, LibcxxBuildPlaysTheSameRuns) {
 
     servicestest::GameService service("US");
     Device device;
-    GameRun agent = device.Start(6000, {"--seed", "11", "--service-url", service.Url(), "--autoplay",
-                                        "--autoplay-videos", "--record", device.File("agent.replay")});
+    GameRun agent =
+        device.Start(6000, {"--seed", "11", "--service-url", service.Url(), "--autoplay",
+                            "--autoplay-videos", "--record", device.File("agent.replay")});
     ASSERT_EQ(agent.result.status, 0) << agent.result.err;
     ASSERT_TRUE(HasState(agent.trace, "ScenePlayStateSuccess")) << "the agent clears no level";
     const std::string fixed = fs::path(GAME_SOURCE_DIR) / "tests/flow/replays/levels.replay";
@@ -401,8 +417,9 @@ TEST(Determinism, LibcxxBuildPlaysTheSameRuns) {
         for (int build = 0; build < 2; ++build) {
             const std::string trace = device.File("replayed-" + std::to_string(build) + ".jsonl");
             const std::vector<std::string> args{"--headless", "--replay", replay, "--trace", trace};
-            const gametest::GameResult played = build == 0 ? gametest::RunGame(args, device.dir())
-                                                           : gametest::RunProgram(libcxxGame, args, device.dir());
+            const gametest::GameResult played =
+                build == 0 ? gametest::RunGame(args, device.dir())
+                           : gametest::RunProgram(libcxxGame, args, device.dir());
             ASSERT_EQ(played.status, 0) << replay << (build ? " on libc++: " : ": ") << played.err;
             traces[build] = gametest::Lines(gametest::ReadFile(trace));
         }

@@ -211,7 +211,8 @@ TEST(Startup, TheUpgradeTutorialIsRecordedOnceWhenItsPurchaseClosesIt) {
     // Taps on the buy button until the sheet is up: the purchase ends the tutorial, once.
     const std::string script =
         device.Write("buy.json", RepeatedTaps(0.32, 0.913, 1.0, kSecondsToLobby - 2.0, 1.0));
-    GameRun buy = device.Start(kFramesToLobby, {"--service-url", service.Url(), "--script", script});
+    GameRun buy =
+        device.Start(kFramesToLobby, {"--service-url", service.Url(), "--script", script});
     ExpectCleanExit(buy);
     EXPECT_TRUE(buy.trace.Has("analytics", {{"name", "Upgrade"}}));
     EXPECT_EQ(Count(buy.trace, "analytics", {{"name", "first_upgrade"}}), 1);

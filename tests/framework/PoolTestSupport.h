@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "framework/MnExtention.h"
 #include "framework/MnIPools.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Trace.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"

@@ -1,3 +1,5 @@
+#include "framework/Kel_Utils.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "framework/Kel_Utils.h"
 
 namespace {
 
@@ -20,17 +21,20 @@ struct FormatCase {
 
 TEST(KelUtilsFormats, Coins) {
     const FormatCase cases[] = {
-        {999, "999"},        {1000, "1k"},       {1005, "1k"},         {1015, "1.01k"},
-        {1234, "1.23k"},     {1500, "1.5k"},     {999999, "1000k"},    {1234567, "1.23m"},
-        {15000000, "15m"},   {12345678901.0, "9999.99m"},            {0, "0"},
-        {12.5, "12.5"},
+        {999, "999"},      {1000, "1k"},
+        {1005, "1k"},      {1015, "1.01k"},
+        {1234, "1.23k"},   {1500, "1.5k"},
+        {999999, "1000k"}, {1234567, "1.23m"},
+        {15000000, "15m"}, {12345678901.0, "9999.99m"},
+        {0, "0"},          {12.5, "12.5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Kel_Utils::ExchangeNumberForCoins(c.input), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(Kel_Utils::ExchangeNumberForCoins(c.input), c.expected) << c.input;
 }
 
 TEST(KelUtilsFormats, BallsScoresAndTimes) {
     const std::pair<std::int64_t, const char*> balls[] = {
-        {1000, "1000"}, {1001, "1k"},         {1999, "1.9k"}, {1000000, "1000k"},
+        {1000, "1000"},    {1001, "1k"},          {1999, "1.9k"},         {1000000, "1000k"},
         {2550000, "2.5m"}, {1000000000, "1000m"}, {2500000000LL, "2.5b"}, {7, "7"},
     };
     for (const auto& [n, text] : balls) EXPECT_EQ(Kel_Utils::ExchangeNumberForBalls(n), text) << n;
@@ -143,8 +147,9 @@ TEST_F(KelUtilsEngine, SameSeedSameDraws) {
 // every standard library; a build with another library that differs here plays another game.
 struct PinnedDraws {
     std::uint64_t seed;
-    std::vector<int> ints;      // RandomRange(0, 100)
-    std::vector<int> wide;      // RandomRange(-1610612736, 1610612736): rejects a quarter of the raw values
+    std::vector<int> ints;  // RandomRange(0, 100)
+    std::vector<int>
+        wide;  // RandomRange(-1610612736, 1610612736): rejects a quarter of the raw values
     std::vector<float> floats;  // RandomRange(1.0f, 10.1f)
     std::vector<int> rate50;    // RandomRate(50)
     std::vector<int> shuffled;  // Shuffle of 0..9
@@ -179,12 +184,14 @@ TEST_F(KelUtilsEngine, DrawsArePinnedForASeed) {
         Make(1080, 1920, c.seed);
         std::vector<int> ints, wide, rate50;
         std::vector<float> floats;
-        for (std::size_t i = 0; i < c.ints.size(); ++i) ints.push_back(Kel_Utils::RandomRange(0, 100));
+        for (std::size_t i = 0; i < c.ints.size(); ++i)
+            ints.push_back(Kel_Utils::RandomRange(0, 100));
         for (std::size_t i = 0; i < c.wide.size(); ++i)
             wide.push_back(Kel_Utils::RandomRange(-1610612736, 1610612736));
         for (std::size_t i = 0; i < c.floats.size(); ++i)
             floats.push_back(Kel_Utils::RandomRange(1.0f, 10.1f));
-        for (std::size_t i = 0; i < c.rate50.size(); ++i) rate50.push_back(Kel_Utils::RandomRate(50));
+        for (std::size_t i = 0; i < c.rate50.size(); ++i)
+            rate50.push_back(Kel_Utils::RandomRate(50));
         std::vector<int> shuffled{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         Kel_Utils::Shuffle(shuffled);
         EXPECT_EQ(ints, c.ints);

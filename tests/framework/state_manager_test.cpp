@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-
 #include <map>
 #include <memory>
 
@@ -12,6 +8,9 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/FSMBase.h"
 #include "framework/IStateManager.h"
 #include "framework/PlayerState.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ScreensFixture.h"
 #include "data/GameInfo.h"
 #include "data/LocalDataStorage.h"
 #include "data/TableManager.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "ScreensFixture.h"
 #include "screens/UIPause.h"
 #include "screens/UISwipe.h"
 #include "screens/UITop.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetTestSupport.h"
 #include "data/AchievementManager.h"
 #include "data/GameInfo.h"
 #include "data/ILanguageFonts.h"
@@ -23,6 +22,7 @@
 #include "engine/Trace.h"
 #include "engine/assets/AssetRefs.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/assets/Font.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextAnchor.h"

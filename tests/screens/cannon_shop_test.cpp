@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OverlaysFixture.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleInfo.h"
 #include "battle/BattleLayers.h"
@@ -25,7 +26,6 @@
 #include "flow/presentation/MainCamera.h"
 #include "framework/Kel_Utils.h"
 #include "framework/ObjectPoolManager.h"
-#include "OverlaysFixture.h"
 #include "screens/UICannon.h"
 #include "services/FirebaseManager.h"
 #include "support/AnalyticsBackend.h"

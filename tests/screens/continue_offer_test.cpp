@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "OverlaysFixture.h"
 #include "analytics/Kel_FirebaseAnalyticsManager.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleInfo.h"
@@ -26,7 +27,6 @@
 #include "flow/ScenePlayStateManager.h"
 #include "framework/ObjectPoolManager.h"
 #include "framework/ResourcesLoader.h"
-#include "OverlaysFixture.h"
 #include "screens/UIAskExtraLife.h"
 #include "screens/UICoinLife.h"
 #include "services/FirebaseManager.h"
@@ -45,7 +45,6 @@ constexpr const char* kUse = "Panel/Button_UseExtraLife";
 constexpr const char* kUseCenter = "Panel/Button_UseExtraLife_Center";
 constexpr const char* kWatch = "Panel/Button_WatchADS";
 constexpr const char* kRetry = "Panel/Button_Retry";
-
 
 class ContinueOfferTest : public overlays_test::OverlaysTest {
 protected:

@@ -7,8 +7,8 @@
 
 #include "OverlaysFixture.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
@@ -178,7 +178,9 @@ TEST_F(OverlayTopTest, EachPhaseShowsItsPartsWithThePauseButtonAndCounters) {
         if (c.level && (c.coin || c.life)) {
             engine::Canvas::UpdateAllLayouts();
             auto rectOf = [](UIEntity& entity, const char* path) {
-                return entity.gameObject()->Find(path)->GetComponent<engine::RectTransform>()
+                return entity.gameObject()
+                    ->Find(path)
+                    ->GetComponent<engine::RectTransform>()
                     ->GetScreenRect();
             };
             auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
@@ -187,8 +189,8 @@ TEST_F(OverlayTopTest, EachPhaseShowsItsPartsWithThePauseButtonAndCounters) {
             };
             for (const char* counter : {"Coin", "ExtraLife"})
                 for (const char* circle : {"Level/CurrentLevel", "Level/NextLevel", "Score"})
-                    EXPECT_FALSE(overlap(rectOf(manager->CoinLife, counter),
-                                         rectOf(manager->Top, circle)))
+                    EXPECT_FALSE(
+                        overlap(rectOf(manager->CoinLife, counter), rectOf(manager->Top, circle)))
                         << counter << " over " << circle;
         }
         if (c.type == UIType::LevelClear) {

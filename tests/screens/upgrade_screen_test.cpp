@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "OverlaysFixture.h"
 #include "data/Defines.h"
 #include "data/OptionInfo.h"
 #include "data/Settings.h"
@@ -28,7 +29,6 @@
 #include "framework/AnimationCustom.h"
 #include "framework/Kel_Utils.h"
 #include "framework/ObjectPoolManager.h"
-#include "OverlaysFixture.h"
 #include "screens/UISpeedLevel.h"
 #include "screens/UIStaticText.h"
 #include "screens/UIUpgrade.h"
@@ -50,7 +50,6 @@ constexpr int kMaxPower = 50;
 constexpr int kMaxOffline = 40;
 constexpr int kCashCoinReward = 15;
 constexpr int kCashOfflineReward = 25;
-
 
 class UpgradeScreenTest : public overlays_test::OverlaysTest {
 protected:
@@ -780,13 +779,14 @@ TEST_F(UpgradeScreenshotTest, AReturningPlayersLobby) {
 TEST_F(UpgradeScreenshotTest, TabNamesKeepClearOfTheTabsOutlineInEveryScript) {
     // Scripts that reach below the line (Arabic, Thai) and long names must not run into the
     // tab's lower outline.
-    const char* tabs[] = {"Button_Speed", "Button_Power", "Button_Coin", "Button_Clock",
-                          "Button_SpeedPress", "Button_PowerPress", "Button_CoinPress",
-                          "Button_ClockPress"};
+    const char* tabs[] = {"Button_Speed",     "Button_Power",      "Button_Coin",
+                          "Button_Clock",     "Button_SpeedPress", "Button_PowerPress",
+                          "Button_CoinPress", "Button_ClockPress"};
     FontManager* fonts = FontManager::Instance();
     std::vector<UIStaticText*> names;
     for (const char* tab : tabs) {
-        auto* name = Part(manager->Upgrade, std::string(tab) + "/Text")->GetComponent<UIStaticText>();
+        auto* name =
+            Part(manager->Upgrade, std::string(tab) + "/Text")->GetComponent<UIStaticText>();
         ASSERT_NE(name, nullptr) << tab;
         name->RegisterComponent();  // the sheet woke before the font manager existed
         names.push_back(name);
@@ -802,7 +802,8 @@ TEST_F(UpgradeScreenshotTest, TabNamesKeepClearOfTheTabsOutlineInEveryScript) {
                 Part(manager->Upgrade, tabs[i])->SetActive(!selected);
                 Part(manager->Upgrade, tabs[i + 4])->SetActive(selected);
             }
-            picture.Shoot("upgrade_tabs_" + std::to_string(language) + (selected ? "_selected" : ""));
+            picture.Shoot("upgrade_tabs_" + std::to_string(language) +
+                          (selected ? "_selected" : ""));
             for (int i = selected ? 4 : 0, end = i + 4; i < end; ++i) {
                 SCOPED_TRACE(std::string(tabs[i]) + " in language " + std::to_string(language));
                 const engine::Rect tab = RectOf(tabs[i]);
@@ -810,8 +811,12 @@ TEST_F(UpgradeScreenshotTest, TabNamesKeepClearOfTheTabsOutlineInEveryScript) {
                 // rounded corner) and no letter stands.
                 const int x0 = static_cast<int>(tab.x + tab.width * 0.2f);
                 int y = static_cast<int>(tab.y);
-                while (y < tab.y + tab.height / 2 && ScreenPicture::Brightness(picture.At(x0, y)) > 110) ++y;
-                while (y < tab.y + tab.height / 2 && ScreenPicture::Brightness(picture.At(x0, y)) <= 110) ++y;
+                while (y < tab.y + tab.height / 2 &&
+                       ScreenPicture::Brightness(picture.At(x0, y)) > 110)
+                    ++y;
+                while (y < tab.y + tab.height / 2 &&
+                       ScreenPicture::Brightness(picture.At(x0, y)) <= 110)
+                    ++y;
                 ASSERT_LT(y, tab.y + tab.height / 2) << "no outline found";
                 // Two rows of face above it, clear of ink, across the middle of the tab.
                 int ink = 0;

@@ -140,8 +140,10 @@ TEST(HttpServer, RoutesByPathAndMethodAndRefusesTheRestInJson) {
     s.server.Route("GET", "/a", Echo);
     s.server.Route("POST", "/a", Echo);
     s.server.Route("GET", "/files/*", [](const Request&) { return Response::Text(200, "short"); });
-    s.server.Route("GET", "/files/deep/*", [](const Request&) { return Response::Text(200, "long"); });
-    s.server.Route("GET", "/boom", [](const Request&) -> Response { throw std::runtime_error("x"); });
+    s.server.Route("GET", "/files/deep/*",
+                   [](const Request&) { return Response::Text(200, "long"); });
+    s.server.Route("GET", "/boom",
+                   [](const Request&) -> Response { throw std::runtime_error("x"); });
     s.Start();
     auto c = s.Client();
 
@@ -202,7 +204,8 @@ TEST(HttpServer, FormAndJsonBodiesAreCheckedBeforeTheHandler) {
         {"form at the limit", "/form", fill(1000), form, 200},
         {"form one past the limit", "/form", fill(1001), form, 413},
         {"route's own larger limit", "/big", fill(4000), form, 200},
-        {"form with charset", "/form", "a=1", "application/x-www-form-urlencoded; charset=UTF-8", 200},
+        {"form with charset", "/form", "a=1", "application/x-www-form-urlencoded; charset=UTF-8",
+         200},
         {"empty body, no form type", "/form", "", "text/plain", 200},
         {"multipart", "/form", "--b\r\n\r\na\r\n--b--", "multipart/form-data; boundary=b", 415},
         {"broken escape", "/form", "a=%zz", form, 400},
@@ -247,9 +250,10 @@ TEST(HttpServer, OversizedChunkedBodiesAndHeadersAreRefused) {
     std::string chunk(800, 'x');
     char size[16];
     std::snprintf(size, sizeof size, "%zx", chunk.size());
-    chunked.Send("POST /form HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
-                 "Content-Type: application/x-www-form-urlencoded\r\n\r\n" +
-                 std::string(size) + "\r\n" + chunk + "\r\n" + size + "\r\n" + chunk + "\r\n0\r\n\r\n");
+    chunked.Send(
+        "POST /form HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n\r\n" +
+        std::string(size) + "\r\n" + chunk + "\r\n" + size + "\r\n" + chunk + "\r\n0\r\n\r\n");
     EXPECT_EQ(chunked.ReadUntil("\r\n").rfind("HTTP/1.1 413", 0), 0u);
 
     Raw headers(s.port);
@@ -269,15 +273,17 @@ TEST(HttpServer, AnExpectedBodyIsAskedForOnlyWhenItWillBeTaken) {
     s.server.Route("POST", "/form", Echo, {.body = BodyKind::Form});
     s.Start();
     Raw raw(s.port);
-    raw.Send("POST /form HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n");
+    raw.Send(
+        "POST /form HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n");
     EXPECT_EQ(raw.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
     raw.Send("a=1");
     EXPECT_NE(raw.ReadUntil("}").find("\"form\":{\"a\":\"1\"}"), std::string::npos);
 
     Raw big(s.port);
-    big.Send("POST /form HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5000\r\n\r\n");
+    big.Send(
+        "POST /form HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5000\r\n\r\n");
     EXPECT_EQ(big.ReadUntil("\r\n").rfind("HTTP/1.1 413", 0), 0u);
 }
 
@@ -288,7 +294,8 @@ TEST(HttpServer, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
 
     Raw raw(s.port);
     std::string batch;
-    for (int i = 0; i < 5; ++i) batch += "GET /n/" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int i = 0; i < 5; ++i)
+        batch += "GET /n/" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
     raw.Send(batch);
     std::set<int> ports;
     for (int i = 0; i < 5; ++i) {
@@ -302,7 +309,8 @@ TEST(HttpServer, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     EXPECT_EQ(ports.size(), 1u) << "all on one connection";
 
     // HTTP/1.0 without keep-alive, and "Connection: close", end the connection after the answer.
-    for (const char* req : {"GET /n/x HTTP/1.0\r\n\r\n", "GET /n/x HTTP/1.1\r\nConnection: close\r\n\r\n"}) {
+    for (const char* req :
+         {"GET /n/x HTTP/1.0\r\n\r\n", "GET /n/x HTTP/1.1\r\nConnection: close\r\n\r\n"}) {
         Raw once(s.port);
         once.Send(req);
         EXPECT_NE(once.ReadUntil("}").find("200 OK"), std::string::npos);

@@ -16,21 +16,23 @@ namespace {
 
 TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     if (!std::filesystem::exists("/usr/sbin/nginx")) GTEST_SKIP() << "nginx is not installed";
-    if (auto missing = testsupport::PostgresServer::Missing(); !missing.empty()) GTEST_SKIP() << missing;
+    if (auto missing = testsupport::PostgresServer::Missing(); !missing.empty())
+        GTEST_SKIP() << missing;
 
     ::setenv("BUILD_DIR", std::filesystem::path(GAME_SERVICE_BINARY).parent_path().c_str(), 1);
-    test_support::Child cluster({std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster", "--no-build",
-                                "--instances", "2"},
-                               "/bin/bash");
+    test_support::Child cluster(
+        {std::string(GAME_SOURCE_DIR) + "/scripts/run-cluster", "--no-build", "--instances", "2"},
+        "/bin/bash");
     int port = 0;
     std::string database, folder;
-    static const std::regex kService(R"(^game-service http://127\.0\.0\.1:(\d+) \(instances: \d+ \d+\)$)");
+    static const std::regex kService(
+        R"(^game-service http://127\.0\.0\.1:(\d+) \(instances: \d+ \d+\)$)");
     for (;;) {
         auto line = cluster.ReadLine(std::chrono::seconds(60));
         if (!line) {
             const int status = cluster.Wait();
-            FAIL() << "run-cluster ended before it was ready (status " << status << "): "
-                   << cluster.Err();
+            FAIL() << "run-cluster ended before it was ready (status " << status
+                   << "): " << cluster.Err();
         }
         if (*line == "ready") break;
         std::smatch m;
@@ -42,7 +44,7 @@ TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     ASSERT_TRUE(std::filesystem::is_directory(folder));
 
     auto post = test_support::RunCommand({"post", "--database", database, "--all", "--title", "Hi",
-                                         "--items", R"([{"type":"coin","amount":3}])"});
+                                          "--items", R"([{"type":"coin","amount":3}])"});
     ASSERT_EQ(post.status, 0) << post.err;
     std::string postId = json::parse(post.out)["postId"];
     // Kept-alive clients, so nginx spreads them over both instances.
@@ -50,7 +52,8 @@ TEST(ClusterScript, ServesThroughNginxAndStopsEverything) {
     for (int c = 0; c < 4; ++c) {
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
-        auto inbox = client.Post("/api/v1/inbox/get-all-users-inbox", httplib::Params{{"uid", "p"}});
+        auto inbox =
+            client.Post("/api/v1/inbox/get-all-users-inbox", httplib::Params{{"uid", "p"}});
         ASSERT_TRUE(inbox);
         EXPECT_EQ(inbox->status, 200);
         auto r = client.Post("/api/v1/inbox/consume-all-users-post",

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +54,8 @@ TEST_P(GameServiceCrash, AKilledServerKeepsEveryConsumeItAcknowledged) {
     }
     std::vector<std::string> args = {"post"};
     args.insert(args.end(), where.begin(), where.end());
-    args.insert(args.end(), {"--all", "--title", "Gift", "--items", R"([{"type":"coin","amount":1}])"});
+    args.insert(args.end(),
+                {"--all", "--title", "Gift", "--items", R"([{"type":"coin","amount":1}])"});
     auto post = RunCommand(args);
     ASSERT_EQ(post.status, 0) << post.err;
     const std::string postId = json::parse(post.out)["postId"];

@@ -225,9 +225,9 @@ TEST(PostgresStore, AConnectionTheServerDroppedIsReplaced) {
     PGconn* admin = PQconnectdb(pg.Url().c_str());
     std::string db = url.substr(url.rfind('/') + 1);
     const char* params[] = {db.c_str()};
-    PQclear(PQexecParams(admin,
-                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1",
-                         1, nullptr, params, nullptr, nullptr, 0));
+    PQclear(PQexecParams(
+        admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1", 1,
+        nullptr, params, nullptr, nullptr, 0));
     PQfinish(admin);
     try {
         store->UserPosts("u1");  // may meet the dead connection: a failure worth trying again
@@ -248,7 +248,8 @@ TEST(SqliteStore, ADamagedDatabaseIsMovedAsideAndReported) {
     EXPECT_NE(warned.find(path), std::string::npos) << warned;
     std::vector<std::filesystem::path> aside;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        if (e.path().filename().string().rfind("inbox.db.damaged-", 0) == 0) aside.push_back(e.path());
+        if (e.path().filename().string().rfind("inbox.db.damaged-", 0) == 0)
+            aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(warned.find(aside[0].string()), std::string::npos) << warned;
     EXPECT_EQ(std::filesystem::file_size(aside[0]), 8192u) << "the damaged file is kept as it was";

@@ -274,7 +274,8 @@ TEST(GameServiceCluster, TwoInstancesOverOnePostgresGrantAGiftOnce) {
     if (!pg.Available()) GTEST_SKIP() << pg.Why();
     std::string url = pg.NewDatabase();
     ASSERT_FALSE(url.empty());
-    auto post = RunCommand({"post", "--database", url, "--all", "--title", "Both", "--items", kCoins});
+    auto post =
+        RunCommand({"post", "--database", url, "--all", "--title", "Both", "--items", kCoins});
     ASSERT_EQ(post.status, 0) << post.err;
     std::string postId = json::parse(post.out)["postId"];
     GameService a({"--database", url});

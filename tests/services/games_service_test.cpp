@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "OnlineFixture.h"
-#include "support/BackendProcess.h"
-#include "support/StoreKinds.h"
 #include "data/IAchievementSink.h"
 #include "data/TableManager.h"
+#include "support/BackendProcess.h"
+#include "support/StoreKinds.h"
 
 namespace online_test {
 namespace {

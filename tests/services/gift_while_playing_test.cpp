@@ -41,9 +41,9 @@ TEST(GiftWhilePlaying, APostMadeWhileTheGameRunsShowsAtTheNextLobbyVisit) {
     const std::string tracePath = gameDir.path().string() + "/trace.jsonl";
 
     const pid_t game =
-        SpawnGame({"--headless", "--frames", "6000", "--data-dir", gameDir.path().string() + "/data",
-                   "--script", scriptPath, "--trace", tracePath, "--backend-url", backend.Url(),
-                   "--service-url", service.Url()});
+        SpawnGame({"--headless", "--frames", "6000", "--data-dir",
+                   gameDir.path().string() + "/data", "--script", scriptPath, "--trace", tracePath,
+                   "--backend-url", backend.Url(), "--service-url", service.Url()});
     ASSERT_GT(game, 0);
 
     // Once the game has left the lobby for the level (its inbox fetched, empty, at the start),

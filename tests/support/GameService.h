@@ -3,14 +3,13 @@
 // on a loopback port it picks itself, read from its "listening on 127.0.0.1:PORT" line.
 #include <fcntl.h>
 #include <poll.h>
-
-#include <cerrno>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>

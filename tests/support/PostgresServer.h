@@ -37,7 +37,8 @@ public:
     PostgresServer() { Start(); }
     ~PostgresServer() {
         // The folder goes next, so nothing needs writing back first.
-        if (m_running) Program({Bin("pg_ctl"), "-D", m_dir + "/data", "-m", "immediate", "-w", "stop"});
+        if (m_running)
+            Program({Bin("pg_ctl"), "-D", m_dir + "/data", "-m", "immediate", "-w", "stop"});
         std::error_code ec;
         // A folder that failed to start keeps its logs for the report that names them.
         if (!m_dir.empty() && m_why.empty()) std::filesystem::remove_all(m_dir, ec);
@@ -87,7 +88,8 @@ private:
             if (std::filesystem::exists(e.path() / "bin" / "initdb")) found.push_back(e.path());
         if (!found.empty()) {
             std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-                return std::atoi(a.c_str() + a.rfind('/') + 1) < std::atoi(b.c_str() + b.rfind('/') + 1);
+                return std::atoi(a.c_str() + a.rfind('/') + 1) <
+                       std::atoi(b.c_str() + b.rfind('/') + 1);
             });
             return found.back() + "/bin";
         }
@@ -105,7 +107,8 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         std::string log = m_dir + "/setup.log";
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         std::vector<char*> argv;

@@ -51,9 +51,9 @@ inline void SetUpgradePlayer(int level, std::int64_t gold, const UpgradeInfo& le
 inline std::string ShownUpgradeAction(engine::GameObject* screen) {
     std::string shown;
     if (!screen) return shown;
-    for (const auto& [path, name] : {std::pair{"Button_Upgrade", "buy"},
-                                     std::pair{"Button_UpgradeDisable", "disabled"},
-                                     std::pair{"Button_UpgradeADS", "free"}}) {
+    for (const auto& [path, name] :
+         {std::pair{"Button_Upgrade", "buy"}, std::pair{"Button_UpgradeDisable", "disabled"},
+          std::pair{"Button_UpgradeADS", "free"}}) {
         engine::GameObject* part = screen->Find(path);
         EXPECT_NE(part, nullptr) << path;
         if (part && part->activeSelf()) shown += name;

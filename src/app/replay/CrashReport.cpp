@@ -1,12 +1,12 @@
 #include "app/replay/CrashReport.h"
 
 #define BACKWARD_HAS_DW 1
-#include <backward.hpp>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <backward.hpp>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -42,7 +42,9 @@ void Put(int fd, const char* text, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
 }
-void Put(int fd, const char* text) { Put(fd, text, std::strlen(text)); }
+void Put(int fd, const char* text) {
+    Put(fd, text, std::strlen(text));
+}
 
 // Decimal digits into `out` (at least 21 bytes), no allocation.
 const char* Digits(std::uint64_t v, char* out) {
@@ -68,12 +70,18 @@ void PathOf(char* out, std::size_t capacity, std::uint64_t seconds, std::uint64_
 
 const char* SignalName(int signal) {
     switch (signal) {
-        case SIGSEGV: return "signal SIGSEGV (invalid memory access)";
-        case SIGBUS: return "signal SIGBUS (bus error)";
-        case SIGFPE: return "signal SIGFPE (arithmetic error)";
-        case SIGILL: return "signal SIGILL (illegal instruction)";
-        case SIGABRT: return "signal SIGABRT (abort)";
-        default: return "signal";
+        case SIGSEGV:
+            return "signal SIGSEGV (invalid memory access)";
+        case SIGBUS:
+            return "signal SIGBUS (bus error)";
+        case SIGFPE:
+            return "signal SIGFPE (arithmetic error)";
+        case SIGILL:
+            return "signal SIGILL (illegal instruction)";
+        case SIGABRT:
+            return "signal SIGABRT (abort)";
+        default:
+            return "signal";
     }
 }
 

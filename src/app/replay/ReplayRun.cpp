@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <box2d/box2d.h>
+#include <fmt/format.h>
 #include <sodium.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -38,8 +38,8 @@ namespace {
 constexpr int kFormatVersion = 2;
 
 // Read by the game or the services below it; a replay sets them as the recorded run had them.
-constexpr const char* kEnvironment[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "TZ",
-                                        "ADS_FILL", "IDENTITY_STANDIN_EMAIL"};
+constexpr const char* kEnvironment[] = {
+    "LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "TZ", "ADS_FILL", "IDENTITY_STANDIN_EMAIL"};
 
 // What in the data folder is no part of the game's state: the local game-service's store,
 // earlier crash reports, the folder's lock, and the embedded backend server's store and keys (a
@@ -105,7 +105,8 @@ bool WriteReplay(const std::string& path, const std::string& text) {
     if (!out) return false;
     bool ok = true;
     for (std::size_t at = 0; ok && at < text.size();) {
-        const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(text.size() - at, 1 << 20));
+        const unsigned piece =
+            static_cast<unsigned>(std::min<std::size_t>(text.size() - at, 1 << 20));
         ok = gzwrite(out, text.data() + at, piece) == static_cast<int>(piece);
         at += piece;
     }
@@ -204,16 +205,12 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
     // A window run's random seed is drawn here, so the header can carry it.
     m_options = given;
     if (!m_options.seed) m_options.seed = given.headless ? 0 : std::random_device{}();
-    nlohmann::ordered_json header = {{"replay", kFormatVersion},
-                                     {"game", GAME_VERSION},
-                                     {"content", ContentHash(assetsDir)},
-                                     {"seed", *m_options.seed},
-                                     {"width", given.windowWidth},
-                                     {"height", given.windowHeight},
-                                     {"offline", given.offline},
-                                     {"serviceUrl", given.serviceUrl},
-                                     {"backendUrl", given.backendUrl},
-                                     {"env", env}};
+    nlohmann::ordered_json header = {
+        {"replay", kFormatVersion},          {"game", GAME_VERSION},
+        {"content", ContentHash(assetsDir)}, {"seed", *m_options.seed},
+        {"width", given.windowWidth},        {"height", given.windowHeight},
+        {"offline", given.offline},          {"serviceUrl", given.serviceUrl},
+        {"backendUrl", given.backendUrl},    {"env", env}};
     Tape::InstallEntropySource();
     Tape::StartRecording(header.dump());
 
@@ -240,7 +237,8 @@ std::optional<int> ReplayRun::PrepareRecording(const AppOptions& given) {
     for (const fs::path& relative : files) {
         auto bytes = ReadWhole(fs::path(given.dataDir) / relative);
         if (!bytes) continue;
-        Tape::AppendLine(nlohmann::json{{"file", relative.generic_string()}, {"data", Base64(*bytes)}}.dump());
+        Tape::AppendLine(
+            nlohmann::json{{"file", relative.generic_string()}, {"data", Base64(*bytes)}}.dump());
     }
 
     return std::nullopt;
@@ -274,14 +272,16 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
         Tape::StartRecording(std::string(body.substr(0, endAt == 0 ? 0 : endAt - 1)));
         const std::string expected = Tape::EndLine(end["end"].get<std::uint64_t>());
         Tape::Stop();
-        if (expected != std::string(body.substr(endAt))) return Refuse(path, "damaged: its check value differs");
+        if (expected != std::string(body.substr(endAt)))
+            return Refuse(path, "damaged: its check value differs");
     }
 
     std::vector<nlohmann::json> lines;
     std::size_t lineStart = 0;
     while (lineStart < endAt) {
         const std::size_t stop = body.find('\n', lineStart);
-        lines.push_back(nlohmann::json::parse(body.substr(lineStart, stop - lineStart), nullptr, false));
+        lines.push_back(
+            nlohmann::json::parse(body.substr(lineStart, stop - lineStart), nullptr, false));
         if (lines.back().is_discarded())
             return Refuse(path, "damaged: line " + std::to_string(lines.size()) + " is not JSON");
         lineStart = stop + 1;
@@ -315,10 +315,12 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
         m_options.scriptPath.clear();
         m_options.autoplay.enabled = false;  // the agent's touches are on the tape
         m_replayFrames = end["end"].get<std::uint64_t>();
-        if (!m_options.frames || *m_options.frames > m_replayFrames) m_options.frames = m_replayFrames;
+        if (!m_options.frames || *m_options.frames > m_replayFrames)
+            m_options.frames = m_replayFrames;
         for (const char* name : kEnvironment) unsetenv(name);
         for (const auto& [name, value] : header.at("env").items())
-            if (!value.get<std::string>().empty()) setenv(name.c_str(), value.get<std::string>().c_str(), 1);
+            if (!value.get<std::string>().empty())
+                setenv(name.c_str(), value.get<std::string>().c_str(), 1);
         tzset();
     } catch (const nlohmann::json::exception&) {
         return Refuse(path, "damaged: its first line is not a replay header");
@@ -335,7 +337,8 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
         auto bytes = FromBase64(lines[first].value("data", std::string()));
         if (!bytes || relative.is_absolute() || relative.empty() ||
             std::find(relative.begin(), relative.end(), "..") != relative.end())
-            return Refuse(path, "damaged: line " + std::to_string(first + 1) + " is not a data file");
+            return Refuse(path,
+                          "damaged: line " + std::to_string(first + 1) + " is not a data file");
         const fs::path target = fs::path(temp) / relative;
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
@@ -345,8 +348,9 @@ std::optional<int> ReplayRun::PrepareReplay(const AppOptions& given) {
     }
     std::string error;
     Tape::InstallEntropySource();
-    if (!Tape::StartPlaying(std::vector<nlohmann::json>(lines.begin() + static_cast<long>(first), lines.end()),
-                            &error))
+    if (!Tape::StartPlaying(
+            std::vector<nlohmann::json>(lines.begin() + static_cast<long>(first), lines.end()),
+            &error))
         return Refuse(path, "damaged: " + error);
     Tape::SetLastFrame(*m_options.frames);
     m_playing = true;
@@ -376,11 +380,12 @@ std::string ReplayRun::PhysicsDigest(engine::Engine& engine) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 16);
     for (const b2Body* b = engine.GetPhysics().World().GetBodyList(); b; b = b->GetNext()) {
-        const float values[] = {b->GetPosition().x, b->GetPosition().y, b->GetAngle(),
-                                b->GetLinearVelocity().x, b->GetLinearVelocity().y,
-                                b->GetAngularVelocity(), b->IsAwake() ? 1.0f : 0.0f,
-                                b->IsEnabled() ? 1.0f : 0.0f};
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(values), sizeof values);
+        const float values[] = {
+            b->GetPosition().x,         b->GetPosition().y,          b->GetAngle(),
+            b->GetLinearVelocity().x,   b->GetLinearVelocity().y,    b->GetAngularVelocity(),
+            b->IsAwake() ? 1.0f : 0.0f, b->IsEnabled() ? 1.0f : 0.0f};
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(values),
+                                  sizeof values);
     }
     unsigned char out[16];
     crypto_generichash_final(&state, out, sizeof out);
@@ -408,7 +413,8 @@ std::string ReplayRun::GameDigest(engine::Engine& engine) {
 int ReplayRun::End(engine::Engine& engine, int status) {
     // Recorded and replayed runs end with it, so the two can be compared in full.
     if (m_playing || !m_recordPath.empty())
-        engine::Trace::Emit("digest", {{"physics", PhysicsDigest(engine)}, {"game", GameDigest(engine)}});
+        engine::Trace::Emit("digest",
+                            {{"physics", PhysicsDigest(engine)}, {"game", GameDigest(engine)}});
     if (m_playing) {
         Tape::CheckAllTaken();
         if (Tape::Diverged()) {

@@ -16,7 +16,8 @@
 //   {"f":5,"at":2,"c":"asset","s":7}          a loaded asset delivered there
 //   {"f":4,"c":"backend","s":2,"v":{…}}       an answer given inside the call (embedded backend),
 //                                             or at the ad network's clock ("ad")
-//   {"f":6,"c":"backend-version","n":5,"v":3}  the backend's change counter, at read n, when it moved
+//   {"f":6,"c":"backend-version","n":5,"v":3}  the backend's change counter, at read n, when it
+//   moved
 //   {"f":7,"c":"clock","v":…}                 a device clock reading (ns since 1970, whole µs)
 //   {"f":7,"c":"entropy","v":"<hex>"}         system entropy handed out
 //   {"end":600,"check":"<16 hex digits>"}     frames run; FNV-1a 64 of every byte before it

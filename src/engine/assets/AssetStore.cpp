@@ -399,7 +399,8 @@ struct Session {
     // into the frame the recorded run had it in.
     void PostToMain(std::function<void()> fn) {
         std::lock_guard lock(mutex);
-        if (!stopping) replay::Tape::Hold(engine->GetMainThreadQueue(), "asset", posted++, std::move(fn));
+        if (!stopping)
+            replay::Tape::Hold(engine->GetMainThreadQueue(), "asset", posted++, std::move(fn));
     }
 
     void WaitIdle() {

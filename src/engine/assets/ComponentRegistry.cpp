@@ -15,7 +15,9 @@ void ComponentRegistry::Register(const std::string& type, Factory factory) {
     Table()[type] = std::move(factory);
 }
 
-bool ComponentRegistry::Has(const std::string& type) { return Table().count(type) != 0; }
+bool ComponentRegistry::Has(const std::string& type) {
+    return Table().count(type) != 0;
+}
 
 Component* ComponentRegistry::Create(const std::string& type, GameObject& owner,
                                      const nlohmann::json& properties, std::string* error) {
@@ -26,7 +28,8 @@ Component* ComponentRegistry::Create(const std::string& type, GameObject& owner,
     }
     std::string reason;
     Component* c = it->second(owner, properties, &reason);
-    if (!c && error) *error = reason.empty() ? "component '" + type + "' could not be made" : reason;
+    if (!c && error)
+        *error = reason.empty() ? "component '" + type + "' could not be made" : reason;
     return c;
 }
 

@@ -19,7 +19,9 @@ struct Sprite {
 
     // The whole texture, pivot at the centre, 100 pixels per world unit.
     static std::shared_ptr<Sprite> WholeTexture(std::shared_ptr<Texture> texture, std::string name);
-    Vector2 SizeInUnits() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
+    Vector2 SizeInUnits() const {
+        return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit};
+    }
 };
 
 }  // namespace engine

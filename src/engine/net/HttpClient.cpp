@@ -181,15 +181,16 @@ namespace {
 
 // An answer as a replay keeps it, and back.
 nlohmann::ordered_json ToTape(const HttpResponse& r) {
-    return {{"ok", r.ok},           {"failure", static_cast<int>(r.failure)},
-            {"status", r.status},   {"reason", r.reason},
-            {"body", r.body},       {"url", r.url}};
+    return {{"ok", r.ok},         {"failure", static_cast<int>(r.failure)},
+            {"status", r.status}, {"reason", r.reason},
+            {"body", r.body},     {"url", r.url}};
 }
 
 HttpResponse FromTape(const nlohmann::json& v) {
     HttpResponse r;
     r.ok = v.value("ok", false);
-    r.failure = static_cast<HttpFailure>(v.value("failure", static_cast<int>(HttpFailure::Network)));
+    r.failure =
+        static_cast<HttpFailure>(v.value("failure", static_cast<int>(HttpFailure::Network)));
     r.status = v.value("status", 0L);
     r.reason = v.value("reason", std::string());
     r.body = v.value("body", std::string());
@@ -489,9 +490,10 @@ void HttpClient::Send(HttpRequest request, Callback done) {
 
     // A replay answers from the tape, in the frame the recorded run had the answer.
     if (replay::Tape::Playing()) {
-        replay::Tape::Await("http", id - m.firstId + 1, [owner = std::weak_ptr<Impl>(m_impl), id](const nlohmann::json& v) {
-            if (auto impl = owner.lock()) impl->Deliver(id, FromTape(v));
-        });
+        replay::Tape::Await("http", id - m.firstId + 1,
+                            [owner = std::weak_ptr<Impl>(m_impl), id](const nlohmann::json& v) {
+                                if (auto impl = owner.lock()) impl->Deliver(id, FromTape(v));
+                            });
         return;
     }
 

@@ -232,7 +232,8 @@ std::size_t EncryptedPrefs::Reseal(const KeyTexts& previous) {
         sodium_memzero(plain->data(), plain->size());
     }
     sodium_memzero(old.data(), old.size());
-    if (moved > 0) Log::Info(Tagged("Moved " + std::to_string(moved) + " values to the device key"));
+    if (moved > 0)
+        Log::Info(Tagged("Moved " + std::to_string(moved) + " values to the device key"));
     return moved;
 }
 

@@ -34,7 +34,8 @@ using sqlite::Statement;
 int BindValue(Statement& statement, int index, const Value& value) {
     if (const auto* integer = std::get_if<std::int64_t>(&value))
         return statement.BindInt(index, *integer);
-    if (const auto* text = std::get_if<std::string>(&value)) return statement.BindText(index, *text);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return statement.BindText(index, *text);
     return statement.BindBlob(index, std::get<Bytes>(value));
 }
 
@@ -65,9 +66,7 @@ struct PrefsStore::Impl {
     }
 
     std::string DbMessage() const { return db.Message(); }
-    int Exec(const char* sql, std::string* firstText = nullptr) {
-        return db.Exec(sql, firstText);
-    }
+    int Exec(const char* sql, std::string* firstText = nullptr) { return db.Exec(sql, firstText); }
 
     enum class Outcome { Ok, Failed, Corrupt };
 
@@ -120,8 +119,7 @@ struct PrefsStore::Impl {
         }
 
         std::string mode;
-        if ((rc = db.UseWal(&mode)) != SQLITE_OK)
-            return fail(rc, "can't set the journal");
+        if ((rc = db.UseWal(&mode)) != SQLITE_OK) return fail(rc, "can't set the journal");
         if (mode != "wal")
             Log::Warning(
                 Tagged("The journal stays \"" + mode + "\" (no WAL) for " + path.string()));

@@ -39,7 +39,8 @@ ScaledCopies::Entry* ScaledCopies::Sighted(const Key& key, int width, int height
     entry.lastFrame = m_frame;
     if (entry.copy) return &entry;
     if (added) return nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (m_bytes + bytes > kMaxBytes) return nullptr;
     return &entry;
 }
@@ -50,13 +51,13 @@ void ScaledCopies::Hold(Entry& entry, int width, int height) {
     m_bytes += entry.bytes;
 }
 
-SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int width,
-                               int height, SDL_Color tint) {
+SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                               SDL_Color tint) {
     if (!m_active) return nullptr;
     const std::uint32_t tintKey = (std::uint32_t{tint.r} << 24) | (std::uint32_t{tint.g} << 16) |
                                   (std::uint32_t{tint.b} << 8) | tint.a;
-    const Key key{SerialOf(texture), source.x, source.y, source.w, source.h, width, height,
-                  tintKey};
+    const Key key{SerialOf(texture), source.x, source.y, source.w,
+                  source.h,          width,    height,   tintKey};
     Entry* entry = Sighted(key, width, height);
     if (!entry || entry->copy) return entry ? entry->copy : nullptr;
     entry->copy = Make(texture, source, width, height, tint);
@@ -108,8 +109,8 @@ SDL_Texture* ScaledCopies::Render(Uint32 format, int width, int height, Fill&& f
     return copy;
 }
 
-SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, int width,
-                                int height, SDL_Color tint) {
+SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                                SDL_Color tint) {
     Uint32 format = 0;
     if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
     SDL_Texture* copy = Render(format, width, height, [&] {

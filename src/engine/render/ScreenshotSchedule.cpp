@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/Chars.h"
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/Chars.h"
 
 namespace engine {
 

@@ -24,8 +24,8 @@ void SurfaceTexture::Trim() {
     int x0 = m_surface->w, y0 = m_surface->h, x1 = 0, y1 = 0;
     SDL_LockSurface(m_surface);
     for (int y = 0; y < m_surface->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_surface->pixels) +
-                                                          y * m_surface->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch);
         int first = 0;
         while (first < m_surface->w && (row[first] >> 24) == 0) ++first;
         if (first == m_surface->w) continue;

@@ -295,9 +295,9 @@ void ViewRenderContext::DrawPicture(SurfaceTexture& picture, Vector2 worldPositi
     // Turned or mirrored: the kept part as a quad of its own, turning about the same point.
     const Vector2 size{worldSize.x * static_cast<float>(s.w) / w,
                        worldSize.y * static_cast<float>(s.h) / h};
-    const Vector2 partPivot{(pivot.x * w - static_cast<float>(s.x)) / static_cast<float>(s.w),
-                            (pivot.y * h - (h - static_cast<float>(s.y + s.h))) /
-                                static_cast<float>(s.h)};
+    const Vector2 partPivot{
+        (pivot.x * w - static_cast<float>(s.x)) / static_cast<float>(s.w),
+        (pivot.y * h - (h - static_cast<float>(s.y + s.h))) / static_cast<float>(s.h)};
     DrawSdlTexture(texture, nullptr, worldPosition, size, partPivot, degrees, tint);
 }
 

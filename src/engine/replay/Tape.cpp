@@ -69,7 +69,8 @@ struct State {
 };
 
 // Past the part of the run the tape covers (see SetLastFrame).
-bool PastTheTape(const State& s, const std::deque<std::pair<std::uint64_t, nlohmann::json>>* queue) {
+bool PastTheTape(const State& s,
+                 const std::deque<std::pair<std::uint64_t, nlohmann::json>>* queue) {
     if (s.lastFrame == 0 || s.frame < s.lastFrame) return false;
     return !queue || queue->empty() || queue->front().first != s.frame;
 }
@@ -94,7 +95,8 @@ void Diverge(std::string reason) {
 }
 
 constexpr float kMaxScreenSide = 16384;
-constexpr std::string_view kInputNames[] = {"down", "move", "up", "back", "pause", "resume", "size"};
+constexpr std::string_view kInputNames[] = {"down",  "move",   "up",  "back",
+                                            "pause", "resume", "size"};
 
 std::uint64_t Fnv1a(const char* data, std::size_t size) {
     std::uint64_t h = 14695981039346656037ull;
@@ -107,7 +109,9 @@ thread_local bool t_outside = false;
 
 // --- Entropy: libsodium's random source, recorded or served back ---
 
-void LiveBytes(void* out, std::size_t size) { randombytes_sysrandom_implementation.buf(out, size); }
+void LiveBytes(void* out, std::size_t size) {
+    randombytes_sysrandom_implementation.buf(out, size);
+}
 
 void EntropyBytes(void* out, std::size_t size) {
     State& s = S();
@@ -150,15 +154,19 @@ std::uint32_t EntropyRandom() {
     return v;
 }
 
-const char* EntropyName() { return "replay"; }
+const char* EntropyName() {
+    return "replay";
+}
 void EntropyStir() {}
 
-randombytes_implementation g_entropy = {EntropyName, EntropyRandom, EntropyStir, nullptr,
-                                        EntropyBytes, nullptr};
+randombytes_implementation g_entropy = {EntropyName, EntropyRandom, EntropyStir,
+                                        nullptr,     EntropyBytes,  nullptr};
 
 }  // namespace
 
-Mode Tape::GetMode() { return S().mode.load(std::memory_order_relaxed); }
+Mode Tape::GetMode() {
+    return S().mode.load(std::memory_order_relaxed);
+}
 
 void Tape::StartRecording(std::string headerLine) {
     Stop();
@@ -177,14 +185,18 @@ void Tape::AppendLine(std::string_view line) {
     if (Recording()) Append(line);
 }
 
-const std::string& Tape::Lines() { return S().lines; }
+const std::string& Tape::Lines() {
+    return S().lines;
+}
 
 std::string Tape::EndLine(std::uint64_t frames) {
     char buf[96];
     return std::string(buf, EndLineInto(frames, S().lines.size(), buf, sizeof buf));
 }
 
-std::uint64_t Tape::CurrentFrame() { return S().frame.load(); }
+std::uint64_t Tape::CurrentFrame() {
+    return S().frame.load();
+}
 
 std::size_t Tape::EndLineInto(std::uint64_t frames, std::size_t linesLength, char* out,
                               std::size_t capacity) {
@@ -205,7 +217,8 @@ std::size_t Tape::EndLineInto(std::uint64_t frames, std::size_t linesLength, cha
     } while (frames);
     while (d > 0 && n < sizeof text) text[n++] = digits[--d];
     put(",\"check\":\"");
-    for (int shift = 60; shift >= 0; shift -= 4) text[n++] = "0123456789abcdef"[(check >> shift) & 0xF];
+    for (int shift = 60; shift >= 0; shift -= 4)
+        text[n++] = "0123456789abcdef"[(check >> shift) & 0xF];
     put("\"}\n");
     if (n > capacity) return 0;
     std::memcpy(out, text, n);
@@ -251,9 +264,11 @@ bool Tape::StartPlaying(const std::vector<nlohmann::json>& events, std::string* 
             } else if (e.contains("c")) {
                 const std::string channel = e["c"].get<std::string>();
                 if (e.contains("at")) {
-                    s.completions.push_back(Completion{f, e["at"].get<std::size_t>(),
+                    s.completions.push_back(Completion{f,
+                                                       e["at"].get<std::size_t>(),
                                                        {channel, e["s"].get<std::uint64_t>()},
-                                                       e.contains("v"), e.value("v", nlohmann::json())});
+                                                       e.contains("v"),
+                                                       e.value("v", nlohmann::json())});
                 } else {
                     if (!e.contains("v")) return bad("a value line without a value");
                     s.values[channel].emplace_back(f, e);
@@ -301,9 +316,13 @@ void Tape::Stop() {
     s.divergedReason.clear();
 }
 
-void Tape::SetLastFrame(std::uint64_t frame) { S().lastFrame = frame; }
+void Tape::SetLastFrame(std::uint64_t frame) {
+    S().lastFrame = frame;
+}
 
-bool Tape::Diverged() { return S().diverged; }
+bool Tape::Diverged() {
+    return S().diverged;
+}
 void Tape::CheckAllTaken() {
     State& s = S();
     if (!Playing() || s.diverged) return;
@@ -318,13 +337,18 @@ void Tape::CheckAllTaken() {
     for (const auto& [channel, queue] : s.values)
         if (!queue.empty() && queue.front().first < last) {
             s.frame = queue.front().first;
-            Diverge("the recorded " + channel + " " + queue.front().second.dump() + " was never taken");
+            Diverge("the recorded " + channel + " " + queue.front().second.dump() +
+                    " was never taken");
             return;
         }
 }
 
-void Tape::Depart(std::string reason) { Diverge(std::move(reason)); }
-const std::string& Tape::DivergedReason() { return S().divergedReason; }
+void Tape::Depart(std::string reason) {
+    Diverge(std::move(reason));
+}
+const std::string& Tape::DivergedReason() {
+    return S().divergedReason;
+}
 
 double Tape::FrameDelta(std::uint64_t frame, double measured) {
     State& s = S();
@@ -348,12 +372,20 @@ double Tape::FrameDelta(std::uint64_t frame, double measured) {
 }
 
 Tape::Outside::Outside(bool outside) : m_saved(std::exchange(t_outside, outside)) {}
-Tape::Outside::~Outside() { t_outside = m_saved; }
+Tape::Outside::~Outside() {
+    t_outside = m_saved;
+}
 
-Tape::InputSource::InputSource() { ++S().inputSources; }
-Tape::InputSource::~InputSource() { --S().inputSources; }
+Tape::InputSource::InputSource() {
+    ++S().inputSources;
+}
+Tape::InputSource::~InputSource() {
+    --S().inputSources;
+}
 Tape::Reaction::Reaction() : m_saved(std::exchange(S().inputSources, 0)) {}
-Tape::Reaction::~Reaction() { S().inputSources = m_saved; }
+Tape::Reaction::~Reaction() {
+    S().inputSources = m_saved;
+}
 
 void Tape::NoteInput(InputKind kind, Vector2 p) {
     State& s = S();
@@ -362,7 +394,8 @@ void Tape::NoteInput(InputKind kind, Vector2 p) {
     if (kind == InputKind::Back || kind == InputKind::Pause || kind == InputKind::Resume)
         Append(fmt::format(R"({{"f":{},"in":"{}"}})", s.frame.load(), name));
     else
-        Append(fmt::format(R"({{"f":{},"in":"{}","x":{},"y":{}}})", s.frame.load(), name, p.x, p.y));
+        Append(
+            fmt::format(R"({{"f":{},"in":"{}","x":{},"y":{}}})", s.frame.load(), name, p.x, p.y));
 }
 
 void Tape::ApplyInputs() {
@@ -374,12 +407,24 @@ void Tape::ApplyInputs() {
     while (s.nextInput < s.inputs.size() && s.inputs[s.nextInput].frame <= frame) {
         const InputEvent& in = s.inputs[s.nextInput++];
         switch (in.kind) {
-            case InputKind::Down: input.PointerDown(in.p); break;
-            case InputKind::Move: input.PointerMove(in.p); break;
-            case InputKind::Up: input.PointerUp(in.p); break;
-            case InputKind::Back: input.Back(); break;
-            case InputKind::Pause: engine.SetApplicationPaused(true); break;
-            case InputKind::Resume: engine.SetApplicationPaused(false); break;
+            case InputKind::Down:
+                input.PointerDown(in.p);
+                break;
+            case InputKind::Move:
+                input.PointerMove(in.p);
+                break;
+            case InputKind::Up:
+                input.PointerUp(in.p);
+                break;
+            case InputKind::Back:
+                input.Back();
+                break;
+            case InputKind::Pause:
+                engine.SetApplicationPaused(true);
+                break;
+            case InputKind::Resume:
+                engine.SetApplicationPaused(false);
+                break;
             case InputKind::Size:
                 engine.SetScreenSize(static_cast<int>(in.p.x), static_cast<int>(in.p.y));
                 break;
@@ -387,7 +432,9 @@ void Tape::ApplyInputs() {
     }
 }
 
-void Tape::DrainAt(std::size_t index) { S().drainIndex = index; }
+void Tape::DrainAt(std::size_t index) {
+    S().drainIndex = index;
+}
 
 bool Tape::RunCompletionAt(std::size_t place, bool anyPlace) {
     State& s = S();
@@ -455,7 +502,8 @@ void Tape::Answer(std::string_view channel, std::uint64_t seq, nlohmann::ordered
     State& s = S();
     if (!Recording()) return;
     Append(fmt::format(R"({{"f":{},"at":{},"c":"{}","s":{},"v":{}}})", s.frame.load(), s.drainIndex,
-                       channel, seq, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+                       channel, seq,
+                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 
 void Tape::Await(std::string_view channel, std::uint64_t seq,
@@ -495,20 +543,23 @@ std::int64_t Tape::Changing(std::string_view channel, const std::function<std::i
     const Mode mode = s.mode.load(std::memory_order_relaxed);
     if (mode == Mode::Off) return live();
     auto at = s.changing.find(channel);
-    if (at == s.changing.end()) at = s.changing.emplace(std::string(channel), std::pair{0, 0}).first;
+    if (at == s.changing.end())
+        at = s.changing.emplace(std::string(channel), std::pair{0, 0}).first;
     auto& [reads, last] = at->second;
     const std::uint64_t n = reads++;
     if (mode == Mode::Record) {
         const std::int64_t v = live();
         if (n == 0 || v != last) {
             last = v;
-            Append(fmt::format(R"({{"f":{},"c":"{}","n":{},"v":{}}})", s.frame.load(), channel, n, v));
+            Append(
+                fmt::format(R"({{"f":{},"c":"{}","n":{},"v":{}}})", s.frame.load(), channel, n, v));
         }
         return v;
     }
     std::lock_guard lock(s.valuesMutex);
     auto it = s.values.find(channel);
-    if (it != s.values.end() && !it->second.empty() && it->second.front().second.value("n", ~0ull) == n) {
+    if (it != s.values.end() && !it->second.empty() &&
+        it->second.front().second.value("n", ~0ull) == n) {
         last = it->second.front().second.at("v").get<std::int64_t>();
         it->second.pop_front();
     }
@@ -537,13 +588,15 @@ std::optional<nlohmann::json> Tape::TakeNoted(std::string_view channel, std::uin
     if (it == s.values.end() || it->second.empty()) return std::nullopt;
     auto& [frame, line] = it->second.front();
     if (line.value("s", std::uint64_t{0}) != seq) return std::nullopt;
-    if (frame != s.frame) Diverge(std::string(channel) + " answer " + std::to_string(seq) + " came in another frame");
+    if (frame != s.frame)
+        Diverge(std::string(channel) + " answer " + std::to_string(seq) + " came in another frame");
     nlohmann::json v = std::move(line.at("v"));
     it->second.pop_front();
     return v;
 }
 
-std::vector<std::pair<std::uint64_t, nlohmann::json>> Tape::TakeNotedOfFrame(std::string_view channel) {
+std::vector<std::pair<std::uint64_t, nlohmann::json>> Tape::TakeNotedOfFrame(
+    std::string_view channel) {
     State& s = S();
     std::vector<std::pair<std::uint64_t, nlohmann::json>> out;
     if (!Playing()) return out;
@@ -552,7 +605,9 @@ std::vector<std::pair<std::uint64_t, nlohmann::json>> Tape::TakeNotedOfFrame(std
     if (it == s.values.end()) return out;
     while (!it->second.empty() && it->second.front().first <= s.frame) {
         auto& [frame, line] = it->second.front();
-        if (frame != s.frame) Diverge(std::string(channel) + " answer " + line.value("s", nlohmann::json()).dump() + " was not asked for in time");
+        if (frame != s.frame)
+            Diverge(std::string(channel) + " answer " + line.value("s", nlohmann::json()).dump() +
+                    " was not asked for in time");
         out.emplace_back(line.value("s", std::uint64_t{0}), std::move(line.at("v")));
         it->second.pop_front();
     }
@@ -572,6 +627,8 @@ std::chrono::system_clock::time_point Tape::SystemNow() {
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(nanoseconds(ns)));
 }
 
-void Tape::InstallEntropySource() { randombytes_set_implementation(&g_entropy); }
+void Tape::InstallEntropySource() {
+    randombytes_set_implementation(&g_entropy);
+}
 
 }  // namespace engine::replay

@@ -13,11 +13,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -132,7 +132,8 @@ public:
     // A value read often that seldom changes (a server's change counter): recording notes it
     // only when it differs from the last read, with the read's number; playing repeats the
     // recorded value until the read that changed it.
-    static std::int64_t Changing(std::string_view channel, const std::function<std::int64_t()>& live);
+    static std::int64_t Changing(std::string_view channel,
+                                 const std::function<std::int64_t()>& live);
     // Numbers for the calls of a channel, 1, 2, … from the start of the run.
     static std::uint64_t NextSeq(std::string_view channel);
     // Answers handed over at a point of the answering side's own rather than through the
@@ -144,7 +145,8 @@ public:
     static std::optional<nlohmann::json> TakeNoted(std::string_view channel, std::uint64_t seq);
     // Playing: every answer of the channel recorded for this frame, in order, taken off the
     // tape (number and payload). One recorded for an earlier frame is a departure.
-    static std::vector<std::pair<std::uint64_t, nlohmann::json>> TakeNotedOfFrame(std::string_view channel);
+    static std::vector<std::pair<std::uint64_t, nlohmann::json>> TakeNotedOfFrame(
+        std::string_view channel);
     // The device's wall clock, a value read on the spot like the others ("clock", in
     // nanoseconds since 1970 whatever the library's tick).
     static std::chrono::system_clock::time_point SystemNow();

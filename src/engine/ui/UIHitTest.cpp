@@ -35,8 +35,7 @@ T* CachedCast(Component* component) {
         if (e.type == type && e.from == from)
             return e.to == kNone ? nullptr : reinterpret_cast<T*>(complete + e.to);
     T* cast = dynamic_cast<T*>(component);
-    known.push_back(
-        {type, from, cast ? reinterpret_cast<char*>(cast) - complete : kNone});
+    known.push_back({type, from, cast ? reinterpret_cast<char*>(cast) - complete : kNone});
     return cast;
 }
 

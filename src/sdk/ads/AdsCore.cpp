@@ -70,7 +70,9 @@ void AdsCore::Answer(std::uint64_t seq, double seconds, std::function<nlohmann::
     });
 }
 
-std::uint64_t AdsCore::NextRequest() { return Tape::NextSeq(kChannel); }
+std::uint64_t AdsCore::NextRequest() {
+    return Tape::NextSeq(kChannel);
+}
 
 bool AdsCore::ScreenEvent(std::uint64_t seq, const char* event) {
     if (Tape::Recording()) Tape::Note(kScreenChannel, seq, nlohmann::ordered_json{{"e", event}});

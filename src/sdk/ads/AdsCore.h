@@ -3,8 +3,8 @@
 // the one full-screen slot, and the clock that delivers every answer on the main thread at the
 // start of a later frame (the input phase), as the vendor SDK's main-thread dispatch does.
 // Internal to the stand-in.
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -65,20 +65,18 @@ void BannerView::LoadAd(const AdRequest& request) {
     m_core->NoteRequest(m_adUnitId, request);
     m_loading = true;
     std::weak_ptr<bool> alive = m_alive;
-    m_core->Answer(
-        AdsCore::NextRequest(), m_core->settings.loadSeconds,
-        m_core->DecideLoad(),
-        [this, alive](const nlohmann::json& answer) {
-            if (alive.expired() || m_destroyed) return;
-            m_loading = false;
-            if (std::optional<AdError> error = AdsCore::LoadError(answer)) {
-                OnAdFailedToLoad.Emit(*error);
-                return;
-            }
-            m_loaded = true;
-            Refresh();
-            OnAdLoaded.Emit();
-        });
+    m_core->Answer(AdsCore::NextRequest(), m_core->settings.loadSeconds, m_core->DecideLoad(),
+                   [this, alive](const nlohmann::json& answer) {
+                       if (alive.expired() || m_destroyed) return;
+                       m_loading = false;
+                       if (std::optional<AdError> error = AdsCore::LoadError(answer)) {
+                           OnAdFailedToLoad.Emit(*error);
+                           return;
+                       }
+                       m_loaded = true;
+                       Refresh();
+                       OnAdLoaded.Emit();
+                   });
 }
 
 void BannerView::Show() {

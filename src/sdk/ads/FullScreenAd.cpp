@@ -37,8 +37,7 @@ void FullScreenAd::Load(const std::string& adUnitId, const AdRequest& request) {
     m_core->Answer(
         AdsCore::NextRequest(), m_core->settings.loadSeconds,
         // Decided when the answer comes, so a change of network or fill meanwhile counts.
-        m_core->DecideLoad(),
-        [weak, generation](const nlohmann::json& answer) {
+        m_core->DecideLoad(), [weak, generation](const nlohmann::json& answer) {
             auto self = weak.lock();
             if (!self || self->m_generation != generation) return;
             self->m_loading = false;
@@ -67,7 +66,10 @@ bool FullScreenAd::Show(FullScreenAdScreen::Options options) {
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
     m_showRequest = AdsCore::NextRequest();
     m_core->Answer(
-        m_showRequest, 0, [] { return nlohmann::json{{"e", "opened"}}; },
+        m_showRequest, 0,
+        [] {
+            return nlohmann::json{{"e", "opened"}};
+        },
         [weak, options = std::move(options)](const nlohmann::json&) {
             if (auto self = weak.lock()) self->Open(options);
         });

@@ -62,7 +62,8 @@ std::unique_ptr<detail::HostedLink> OpenLink(const BackendOptions& options, cons
                                              std::string* error) {
     // A replay's answers are on its tape: no server, no embedded service.
     if (engine::replay::Tape::Playing()) return detail::ReplayedLink();
-    if (!options.serverUrl.empty()) return detail::RecordedLink(detail::MakeRemoteLink(options.serverUrl));
+    if (!options.serverUrl.empty())
+        return detail::RecordedLink(detail::MakeRemoteLink(options.serverUrl));
     engine::replay::Tape::Outside service(true);  // its keys are its own
     return detail::RecordedLink(detail::MakeEmbeddedLink(EmbeddedOptions(options, dir), error));
 }

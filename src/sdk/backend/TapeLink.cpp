@@ -18,7 +18,8 @@ constexpr const char* kVersionChannel = "backend-version";
 nlohmann::json Redacted(nlohmann::json body) {
     if (!body.is_object()) return body;
     for (const char* key : {"idToken", "refreshToken"})
-        if (auto it = body.find(key); it != body.end() && it->is_string() && !it->get<std::string>().empty())
+        if (auto it = body.find(key);
+            it != body.end() && it->is_string() && !it->get<std::string>().empty())
             *it = "(not kept on the replay)";
     return body;
 }
@@ -44,14 +45,15 @@ public:
         // An embedded service answers inside the call; a server, through the queue later.
         auto inside = std::make_shared<bool>(true);
         Tape::Outside service(true);
-        m_inner->Call(op, bearer, std::move(body), [seq, inside, done = std::move(done)](const HostedReply& r) {
-            Tape::Outside client(false);
-            if (*inside)
-                Tape::Note(kChannel, seq, ToTape(r));
-            else
-                Tape::Answer(kChannel, seq, ToTape(r));
-            if (done) done(r);
-        });
+        m_inner->Call(op, bearer, std::move(body),
+                      [seq, inside, done = std::move(done)](const HostedReply& r) {
+                          Tape::Outside client(false);
+                          if (*inside)
+                              Tape::Note(kChannel, seq, ToTape(r));
+                          else
+                              Tape::Answer(kChannel, seq, ToTape(r));
+                          if (done) done(r);
+                      });
         *inside = false;
     }
     std::int64_t ChangeVersion() override {
@@ -78,9 +80,11 @@ public:
             if (done) done(FromTape(*now));
             return;
         }
-        Tape::Await(kChannel, seq, [alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](const nlohmann::json& v) {
-            if (!alive.expired() && done) done(FromTape(v));
-        });
+        Tape::Await(kChannel, seq,
+                    [alive = std::weak_ptr<bool>(m_alive),
+                     done = std::move(done)](const nlohmann::json& v) {
+                        if (!alive.expired() && done) done(FromTape(v));
+                    });
     }
     std::int64_t ChangeVersion() override {
         return Tape::Changing(kVersionChannel, [] { return std::int64_t{0}; });
@@ -100,6 +104,8 @@ std::unique_ptr<HostedLink> RecordedLink(std::unique_ptr<HostedLink> inner) {
     return std::make_unique<RecordingLink>(std::move(inner));
 }
 
-std::unique_ptr<HostedLink> ReplayedLink() { return std::make_unique<PlayingLink>(); }
+std::unique_ptr<HostedLink> ReplayedLink() {
+    return std::make_unique<PlayingLink>();
+}
 
 }  // namespace sdk::backend::detail

@@ -19,16 +19,17 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path, std::strin
     if (db.Open(path) != SQLITE_OK) return fail("cannot open " + path);
     if (db.UseWal() != SQLITE_OK || db.Exec("PRAGMA synchronous=FULL") != SQLITE_OK)
         return fail("cannot set up " + path);
-    if (db.Exec(
-             "CREATE TABLE IF NOT EXISTS achievements("
-             "  account TEXT NOT NULL, achievement TEXT NOT NULL, unlocked_at INTEGER NOT NULL,"
-             "  PRIMARY KEY(account, achievement)) WITHOUT ROWID;"
-             "CREATE TABLE IF NOT EXISTS scores("
-             "  account TEXT NOT NULL, leaderboard TEXT NOT NULL, best INTEGER NOT NULL,"
-             "  updated_at INTEGER NOT NULL,"
-             "  PRIMARY KEY(account, leaderboard)) WITHOUT ROWID;") != SQLITE_OK)
+    if (db.Exec("CREATE TABLE IF NOT EXISTS achievements("
+                "  account TEXT NOT NULL, achievement TEXT NOT NULL, unlocked_at INTEGER NOT NULL,"
+                "  PRIMARY KEY(account, achievement)) WITHOUT ROWID;"
+                "CREATE TABLE IF NOT EXISTS scores("
+                "  account TEXT NOT NULL, leaderboard TEXT NOT NULL, best INTEGER NOT NULL,"
+                "  updated_at INTEGER NOT NULL,"
+                "  PRIMARY KEY(account, leaderboard)) WITHOUT ROWID;") != SQLITE_OK)
         return fail("cannot create the tables in " + path);
-    auto prepare = [&](const char* sql, Statement& out) { return db.Prepare(sql, out) == SQLITE_OK; };
+    auto prepare = [&](const char* sql, Statement& out) {
+        return db.Prepare(sql, out) == SQLITE_OK;
+    };
     if (!prepare("INSERT INTO achievements(account, achievement, unlocked_at) VALUES(?1, ?2, ?3) "
                  "ON CONFLICT(account, achievement) DO NOTHING",
                  store->m_unlock) ||

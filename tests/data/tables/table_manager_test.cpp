@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "TablesFixture.h"
-#include "engine/assets/AssetTestSupport.h"
 #include "data/AchievementManager.h"
 #include "data/ILanguageFonts.h"
 #include "data/ITableLookup.h"
@@ -15,6 +14,7 @@
 #include "data/TextNumbers.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/assets/Font.h"
 #include "engine/ui/Text.h"
 #include "framework/ResourcesLoader.h"
@@ -61,7 +61,8 @@ protected:
     }
     // The manifest, with extra explicit entries.
     void Manifest(const std::string& entries) {
-        assets_test::WriteFile((dir / "manifest.json").string(), R"({"entries": {)" + entries + R"(},
+        assets_test::WriteFile((dir / "manifest.json").string(),
+                               R"({"entries": {)" + entries + R"(},
             "folders": [
               {"prefix": "TableDatas/", "dir": "TableDatas", "kind": "text", "ext": [".json"]},
               {"prefix": "Textures/", "dir": "Textures", "kind": "image", "ext": [".png"]}]})");

@@ -50,7 +50,8 @@ protected:
         EngineTest::SetUp();
         WriteFile((dir / "manifest.json").string(), kManifest);
         WriteFile((dir / "TableDatas/t_ball.json").string(), kTable);
-        WriteFile((dir / "Prefabs/UI/Panel.json").string(), R"({"name": "Panel", "children": [{}]})");
+        WriteFile((dir / "Prefabs/UI/Panel.json").string(),
+                  R"({"name": "Panel", "children": [{}]})");
         WriteFile((dir / "raw/notes").string(), "plain words");
         WritePng((dir / "Textures/ball_s_1.png").string(), 4, 2, 0xFF3366CCu);
         WriteFile((dir / "Sound/BGM1.wav").string(), WavBytes(800));
@@ -216,7 +217,8 @@ TEST_F(AssetStoreTest, MalformedFilesReportOnceNamingTheFileAndCountAsNotFound) 
         EXPECT_EQ(r.error, "not found");
         auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].find("[AssetStore] " + c.key + " (" + (dir / c.file).string() + "): "), 0u)
+        EXPECT_EQ(errors[0].find("[AssetStore] " + c.key + " (" + (dir / c.file).string() + "): "),
+                  0u)
             << errors[0];
         EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
         EXPECT_EQ(errors[0].find('\n'), std::string::npos);
@@ -285,7 +287,8 @@ TEST_F(AssetStoreTest, SynchronousLookupsAnswerAtOnceAndShareTheCache) {
 
 TEST_F(AssetStoreTest, EngineShutdownWithLoadsInFlightDropsTheirAnswers) {
     for (int i = 0; i < 16; ++i)
-        WritePng((dir / ("Textures/big_" + std::to_string(i) + ".png")).string(), 512, 512, 0xFF000000u + i);
+        WritePng((dir / ("Textures/big_" + std::to_string(i) + ".png")).string(), 512, 512,
+                 0xFF000000u + i);
     auto answered = std::make_shared<int>(0);
     auto count = [answered](const AssetResult&) { ++*answered; };
     for (int i = 0; i < 16; ++i) store().Load("Textures/big_" + std::to_string(i), count);

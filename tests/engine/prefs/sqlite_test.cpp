@@ -1,10 +1,11 @@
+#include "engine/Sqlite.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/Sqlite.h"
 #include "support/TempDir.h"
 
 namespace {

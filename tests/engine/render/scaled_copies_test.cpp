@@ -69,8 +69,7 @@ int Differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
 std::shared_ptr<engine::Texture> Distinct(int w, int h, Uint32 alpha) {
     return rendertest::MakeTexture(w, h, [=](int x, int y) {
         const Uint32 a = alpha == 255 ? 255 : alpha + static_cast<Uint32>(x % 2);
-        return (a << 24) |
-               static_cast<Uint32>((x * 37 % 256) << 16) |
+        return (a << 24) | static_cast<Uint32>((x * 37 % 256) << 16) |
                static_cast<Uint32>((y * 53 % 256) << 8) | static_cast<Uint32>((x + y) % 7 * 30);
     });
 }
@@ -85,14 +84,22 @@ TEST_F(ScaledCopiesTest, PicturesLookTheSameFromTheirCopies) {
     const Case cases[] = {
         {"opaque, stretched", Distinct(7, 5, 255), {10, 12}, {70.4f, 51.7f}, Color::white()},
         {"see-through, shrunk", Distinct(90, 80, 120), {5.5f, 3.25f}, {61, 47}, Color::white()},
-        {"tinted at its own size", Distinct(30, 20, 200), {40, 50}, {30, 20},
+        {"tinted at its own size",
+         Distinct(30, 20, 200),
+         {40, 50},
+         {30, 20},
          Color{0.5f, 0.8f, 1.0f, 0.6f}},
-        {"tinted, stretched past the output", Distinct(9, 9, 254), {-30, 70}, {130, 90},
+        {"tinted, stretched past the output",
+         Distinct(9, 9, 254),
+         {-30, 70},
+         {130, 90},
          Color{1.0f, 0.3f, 0.6f, 0.9f}},
         // Drawn as a filled rectangle: a see-through one blends from a flat picture.
         {"one colour, see-through",
-         rendertest::MakeTexture(2, 2, [](int, int) { return 0xFF4080C0u; }), {-10, 20},
-         {90, 150}, Color{1.0f, 1.0f, 1.0f, 0.35f}},
+         rendertest::MakeTexture(2, 2, [](int, int) { return 0xFF4080C0u; }),
+         {-10, 20},
+         {90, 150},
+         Color{1.0f, 1.0f, 1.0f, 0.35f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

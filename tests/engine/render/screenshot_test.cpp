@@ -137,7 +137,8 @@ TEST_F(ScreenshotTest, SmallSceneMatchesTheExpectedPicture) {
     BuildScene(font);
     Frame();
     renderer->RenderFrame();
-    const fs::path golden = fs::path(GAME_SOURCE_DIR) / "tests/engine/render/golden/small_scene.png";
+    const fs::path golden =
+        fs::path(GAME_SOURCE_DIR) / "tests/engine/render/golden/small_scene.png";
     const fs::path shot = dir / "small_scene.png";
     std::string error;
     ASSERT_TRUE(renderer->SaveScreenshot(shot.string(), &error)) << error;

@@ -30,7 +30,8 @@ SDL_Surface* Marked() {
     for (int y = 0; y < 30; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < 40; ++x) {
-            const bool in = x >= 7 && x < 29 && y >= 5 && y < 27 && (x < 12 || y > 20 || std::abs(x - y) < 3);
+            const bool in =
+                x >= 7 && x < 29 && y >= 5 && y < 27 && (x < 12 || y > 20 || std::abs(x - y) < 3);
             row[x] = !in ? 0u
                          : (x == 7 ? 0x80000000u : 0xFF000000u) |
                                static_cast<Uint32>((x * 9) << 16 | (y * 7) << 8 | 0x40);
@@ -50,8 +51,7 @@ std::vector<Uint32> Frame(const std::function<void(engine::ViewRenderContext&)>&
     engine::RenderStats stats;
     auto life = std::make_shared<const int>(0);
     {
-        engine::ViewRenderContext context(sdl, rendertest::PixelView(kSide), life, nullptr,
-                                          &stats);
+        engine::ViewRenderContext context(sdl, rendertest::PixelView(kSide), life, nullptr, &stats);
         draw(context);
     }
     std::vector<Uint32> pixels(static_cast<std::size_t>(kSide * kSide));

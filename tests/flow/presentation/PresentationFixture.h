@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetTestSupport.h"
 #include "data/GameInfo.h"
 #include "data/OptionInfo.h"
 #include "data/TableManager.h"
@@ -19,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Trace.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AssetTestSupport.h"
 #include "engine/render/Camera.h"
 #include "flow/presentation/BackGroundManager.h"
 #include "flow/presentation/Effect.h"

@@ -1,12 +1,11 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include "engine/render/RenderFixture.h"
 #include "PresentationFixture.h"
 #include "engine/BuiltinComponents.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/render/RenderFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
